@@ -166,32 +166,6 @@ void RunReflectance(RlShadingContext *c, RlShaderGlobals *g, LtNat32 bits)
         g->Co[i] *= c->cacheResponse[i];
 }
 
-// Primitive flags of a radiosity solution's mesh copies: their vertex
-// colours hold the light the solution gathered there, the whole of it, or,
-// with the second bit (the direct light taken out), what adds to the
-// lights' own.
-constexpr LtNat32 kVertexIllumination = 0x80000, kIlluminationAdds = 0x100000;
-
-// The surface's colour before the reflectance stage: the base a vertex
-// illumination multiplies.
-struct Base
-{
-    double colour[3];
-    explicit Base(const RlShaderGlobals *g) : colour{g->Co[0], g->Co[1], g->Co[2]} {}
-};
-
-// A point of a mesh copy takes the illumination of its vertex colour, as
-// the interactive renderer draws it: added to the reflectance's result, or
-// in its place.
-void VertexIllumination(RlShaderGlobals *g, const Base &base)
-{
-    if (!(g->primitiveFlags & kVertexIllumination) || !g->Ci)
-        return;
-    const bool adds = g->primitiveFlags & kIlluminationAdds;
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = (adds ? g->Co[i] : 0) + g->Ci[i] * base.colour[i];
-}
-
 void Foreground(RlShadingContext *c, RlShaderGlobals *g)
 {
     if (!g->stageEntry[kRlStageForeground])
@@ -459,15 +433,11 @@ LtStatus RlPipelineRunFull(RlShaderGlobals *g)
         }
         if (g->alpha >= 1) {
             RunColour(c, g, bits);
-            const Base base(g);
             RunReflectance(c, g, bits);
-            VertexIllumination(g, base);
             ClearLightGroups(c, g);
         } else if (g->alpha > 0) {
             RunColour(c, g, bits);
-            const Base base(g);
             RunReflectance(c, g, bits);
-            VertexIllumination(g, base);
             ClearLightGroups(c, g);
             Foreground(c, g);
             Scale(g->Co, g->alpha);
@@ -487,11 +457,9 @@ LtStatus RlPipelineRunFull(RlShaderGlobals *g)
             Zero(g->Ti);
         Zero(g->To);
         RunColour(c, g, bits);
-        const Base base(g);
         PluginShade(c, g, c->pluginPreShade, RlPluginLightsPreShade);
         RunStage(g, kRlStageReflectance);
         PluginShade(c, g, c->pluginPostShade, RlPluginLightsPostShade);
-        VertexIllumination(g, base);
     }
     Foreground(c, g);
     return 0;
@@ -602,11 +570,9 @@ LtStatus LiPipelineExecuteReflectance(RlShaderGlobals *g)
     if (!g || !g->context)
         return kBad;
     RlShadingContext *c = g->context;
-    const Base base(g);
     PluginShade(c, g, c->pluginPreShade, RlPluginLightsPreShade);
     LtStatus status = RunStage(g, kRlStageReflectance);
     PluginShade(c, g, c->pluginPostShade, RlPluginLightsPostShade);
-    VertexIllumination(g, base);
     return status;
 }
 

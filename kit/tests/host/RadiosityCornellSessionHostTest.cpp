@@ -5,8 +5,10 @@
 // solve tests its shots for visibility. Each surface's mean luminance over
 // the pixels whose neighbours within 3 px see the same surface is within
 // 10 % of POV-Ray's, and the tall block throws its shadow onto the red
-// wall. Each pixel is classed by casting the camera's ray against the
-// box's quadrilaterals here.
+// wall. The same view drawn in its hybrid form, the direct light taken out
+// of the solution and the lamp lighting the points itself, looks as the
+// whole solution does. Each pixel is classed by casting the camera's ray
+// against the box's quadrilaterals here.
 #include "../../src/liradios/tests/CornellBoxData.h"
 #include "RadiosityBoxScene.h"
 #include "RoadPovMask.h"
@@ -312,6 +314,32 @@ protected:
         return true;
     }
 
+    // The view's picture as rows of kSize RGB pixels.
+    std::vector<unsigned char> Picture() const
+    {
+        std::vector<unsigned char> rgb(size_t(kSize) * kSize * 3);
+        for (int y = 0; y < kSize; ++y)
+            std::memcpy(&rgb[size_t(y) * kSize * 3], image_->data + size_t(y) * image_->stride, kSize * 3);
+        return rgb;
+    }
+    // How many of the solution's mesh copies have their point lights'
+    // direct light taken out of their vertex colours.
+    static size_t CopiesWithDirectTakenOut()
+    {
+        constexpr LtNat32 kMeshCopy = 0x80000, kDirectTakenOut = 0x100000;
+        // The solution is a ring of references held by its last.
+        auto *last = static_cast<RlGenericReference *>(LiRadiosityGetSolution());
+        size_t n = 0;
+        for (RlGenericReference *r = last; r;) {
+            r = r->next;
+            const LtNat32 flags = r && r->data ? LiPrimitiveGetFlags(static_cast<LtPrimitive>(r->data)) : 0;
+            n += (flags & kMeshCopy) && (flags & kDirectTakenOut);
+            if (r == last)
+                break;
+        }
+        return n;
+    }
+
     // POV-Ray's radiosity picture of the same quadrilaterals (in
     // millimetres) and light: its fall-off 2 / (1 + d^2) at a fade
     // distance of 1 mm is 2 / d^2 within 1e-5 here, so the colour is the
@@ -415,4 +443,57 @@ TEST_F(RadiosityCornellSessionHost, EachSurfaceLooksAsPovRaysRadiosityAndTheTall
     // Without the shots' visibility the same pixels keep two thirds of the
     // lit wall's grey, from the light's slant alone.
     EXPECT_LT(shadowed, 0.45 * lit) << "the tall block's shadow on the red wall";
+}
+
+// The view drawn with the solution's direct light taken out of the vertex
+// colours and the lamp lighting the points itself looks as the view drawn
+// from the whole solution: per surface within 5 %, also for the short
+// block, whose faces in view the lamp does not reach, so that their light
+// is the solution's indirect light alone in both pictures. Drawing the whole solution again
+// puts the direct light back and gives the first picture again.
+TEST_F(RadiosityCornellSessionHost, TheHybridPictureLooksAsTheWholeSolutionsSurfaceBySurface)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "a 99 % solve takes two minutes in the sanitizers' build";
+    const double phases[3] = {70, 90, 99};
+    ASSERT_TRUE(SetControl(view_, true, false, phases));
+    image_ = LiImageCreate();
+    ASSERT_NE(image_, nullptr);
+    image_->width = image_->height = kSize;
+    ASSERT_EQ(radiosity_box::Render(view_, driver_, image_), 0u);
+    const std::vector<unsigned char> whole = Picture();
+    EXPECT_EQ(CopiesWithDirectTakenOut(), 0u);
+    // The same solution, met already: the display only changes.
+    ASSERT_TRUE(SetControl(view_, true, true, phases));
+    ASSERT_EQ(radiosity_box::Render(view_, driver_, image_), 0u);
+    const std::vector<unsigned char> hybrid = Picture();
+    EXPECT_EQ(CopiesWithDirectTakenOut(), 7u) << "the hybrid display took no direct light out";
+    Classify();
+    double means[2][7] = {};
+    int count[7] = {};
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int k = ids_[size_t(y) * kSize + size_t(x)];
+            if (k < 0 || !Inner(x, y, k, 3))
+                continue;
+            const size_t at = (size_t(y) * kSize + size_t(x)) * 3;
+            means[0][k] += Luminance(&whole[at]);
+            means[1][k] += Luminance(&hybrid[at]);
+            ++count[k];
+        }
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(kNames[k]);
+        ASSERT_GT(count[k], 20);
+        const double a = means[1][k] / count[k], b = means[0][k] / count[k];
+        std::printf("%s: hybrid %.4f, whole solution %.4f (%+.1f %%)\n", kNames[k], a, b, 100 * (a - b) / b);
+        EXPECT_NEAR(a, b, 0.05 * b);
+    }
+    ASSERT_TRUE(SetControl(view_, true, false, phases));
+    ASSERT_EQ(radiosity_box::Render(view_, driver_, image_), 0u);
+    EXPECT_EQ(CopiesWithDirectTakenOut(), 0u) << "the direct light was not put back";
+    const std::vector<unsigned char> again = Picture();
+    size_t differing = 0;
+    for (size_t i = 0; i < again.size(); ++i)
+        differing += std::abs(int(again[i]) - int(whole[i])) > 1;
+    EXPECT_EQ(differing, 0u) << "the whole solution drawn again differs";
 }

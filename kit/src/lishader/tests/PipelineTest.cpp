@@ -62,36 +62,25 @@ TEST_F(PipelineTest, TheFullRunWithoutTransparencyGoesInStageOrder)
 }
 
 // A radiosity solution's mesh copy carries the light its vertices gathered
-// in the vertex colour: the point's colour is that light times the
-// surface's colour, in place of the reflectance's result, or added to it
-// once the direct light is taken out of the vertex colours (the lights
-// then shade the point themselves). Other primitives keep the
-// reflectance's result.
-TEST_F(PipelineTest, AMeshCopysVertexIlluminationReplacesOrAddsToTheReflectance)
+// in the vertex colour, all of it or, with the direct light taken out, the
+// rest. That light reaches the point through the solution's plug-in light,
+// inside the reflectance's terms; the pipeline itself keeps the
+// reflectance's result whatever the primitive's flags, so that the light
+// is not counted a second time.
+TEST_F(PipelineTest, AMeshCopysPointKeepsTheReflectancesResult)
 {
     double gathered[3] = {0.2, 0.4, 0.6};
     double *const keptColour = globals->Ci;
     const LtNat32 keptFlags = globals->primitiveFlags;
     // The logged colour is 0.5 and the reflectance halves it.
-    const struct
-    {
-        LtNat32 flags;
-        bool colour;
-        double expected[3];
-    } cases[] = {
-        {0, true, {0.25, 0.25, 0.25}},         {0x100000, true, {0.25, 0.25, 0.25}},
-        {0x80000, true, {0.1, 0.2, 0.3}},      {0x180000, true, {0.35, 0.45, 0.55}},
-        {0x180000, false, {0.25, 0.25, 0.25}},
-    };
     for (int method : {2, 3})
-        for (const auto &c : cases) {
-            SCOPED_TRACE(::testing::Message()
-                         << method << " flags " << std::hex << c.flags << " " << c.colour);
-            globals->primitiveFlags = c.flags;
-            globals->Ci = c.colour ? gathered : nullptr;
+        for (LtNat32 flags : {0u, 0x80000u, 0x100000u, 0x180000u}) {
+            SCOPED_TRACE(::testing::Message() << method << " flags " << std::hex << flags);
+            globals->primitiveFlags = flags;
+            globals->Ci = gathered;
             ASSERT_EQ(Shade(method), 0u);
             for (int i = 0; i < 3; ++i)
-                EXPECT_DOUBLE_EQ(globals->Co[i], c.expected[i]) << i;
+                EXPECT_DOUBLE_EQ(globals->Co[i], 0.25) << i;
         }
     globals->primitiveFlags = keptFlags;
     globals->Ci = keptColour;
