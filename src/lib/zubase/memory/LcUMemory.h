@@ -54,7 +54,8 @@ public:
     static void *AllocRegion(unsigned size);
     // 1 when every range AllocRegion gives reads zero (it comes from a
     // fresh mapping and no range is handed out twice); 0 when ranges come
-    // from the C heap (TK4_FORCE_NO_MALLOC_REGION off) and hold old bytes.
+    // from the C heap (TK4_FORCE_MALLOC_REGION, or under a memory checker)
+    // and may hold old bytes.
     static int AllocRegionIsZeroed();
     static void DeallocRegion(void *block, unsigned size);
     // Gives back count ranges of one size at once (null entries skipped):
