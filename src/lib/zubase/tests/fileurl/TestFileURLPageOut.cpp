@@ -256,7 +256,9 @@ long ResidentPages()
 // does while memory is to be conserved, is.
 TEST_F(FileURLPageOutTest, UnwrittenBlocksOfNewContentsReadZeroWithNewOrReusedMemory)
 {
-    ASSERT_TRUE(LcUMemory::AllocRegionIsZeroed());
+    // Under a memory checker data areas come from the C heap, are never
+    // new memory and are always cleared.
+    const bool fresh = LcUMemory::AllocRegionIsZeroed();
     const int kNew = 32;
     std::string old = Pattern(kNew * (size_t)kBlock);
     std::string path = WriteFile("new.tkd", old);
@@ -283,8 +285,10 @@ TEST_F(FileURLPageOutTest, UnwrittenBlocksOfNewContentsReadZeroWithNewOrReusedMe
     const long before = ResidentPages();
     url.PrepareWrite(h, 0, kNew * kBlock);
     const long grown = ResidentPages() - before;
-    EXPECT_LT(grown * (long)LcUSysVirtualMemory::GetSystemPageSize(), 4L * kBlock)
-        << "announcing " << kNew << " blocks touched their memory";
+    if (fresh) {
+        EXPECT_LT(grown * (long)LcUSysVirtualMemory::GetSystemPageSize(), 4L * kBlock)
+            << "announcing " << kNew << " blocks touched their memory";
+    }
     ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, patchAt, patch.data(), (std::uint32_t)patch.size()),
               LcUFileURL::eDONE);
     checkBlocks(h, kNew);
