@@ -147,7 +147,14 @@ private:
     void Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_t len, int isWrite);
     // Gives the block its 64 KB data area; 0 when no memory could be had
     // (the memory manager counts the failure, so the pager reports it).
-    // Read-ahead goes without; an access that cannot is failed.
+    // Read-ahead goes without; an access that cannot is failed. The answer
+    // is kFreshDataArea when the area is new memory known to read zero,
+    // kDataArea when it is the block's own or one taken from a clean block.
+    enum
+    {
+        kDataArea = 1,
+        kFreshDataArea = 2
+    };
     int GiveDataArea(LcUFileURLBlock *block);
     void Reference(LcUFileURLBlock *block);
     void Release(LcUFileURLBlock *block);

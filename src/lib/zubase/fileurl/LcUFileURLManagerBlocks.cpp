@@ -89,16 +89,19 @@ void LcUFileURLManager::FreeBlock(LcUFileURLBlock *b)
 int LcUFileURLManager::GiveDataArea(LcUFileURLBlock *b)
 {
     if (b->m_data)
-        return 1;
+        return kDataArea;
     if (ConserveMemory() && m_clean.m_first) {
         LcUFileURLBlock *old = m_clean.m_first;
         ListRemove(old);
         b->m_data = old->m_data;
         old->m_data = nullptr;
         FreeBlock(old);
-    } else
-        b->m_data = static_cast<unsigned char *>(LcUMemory::AllocRegion(unsigned(kBlock)));
-    return b->m_data != nullptr;
+        return kDataArea;
+    }
+    b->m_data = static_cast<unsigned char *>(LcUMemory::AllocRegion(unsigned(kBlock)));
+    if (!b->m_data)
+        return 0;
+    return LcUMemory::AllocRegionIsZeroed() ? kFreshDataArea : kDataArea;
 }
 
 void LcUFileURLManager::Reference(LcUFileURLBlock *b)

@@ -51,10 +51,16 @@ void LcUFileURLManager::Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_
         LcUFileURLBlock *b = GetEntry(handle, i);
         if (handle->m_remote)
             b->m_generation = handle->m_remote->m_cancel_generation.load();
+        // A block of new contents that was never written reads zero: its
+        // data area is cleared rather than read, unless it is new memory,
+        // which reads zero already (clearing it would touch every page).
         if (isWrite && handle->m_has_blank && i < uint64_t(handle->m_blank.GetSize()) &&
-            handle->m_blank.GetBit(int(i)) && b->m_state == LcUFileURLBlock::eINVALID && GiveDataArea(b)) {
-            memset(b->m_data, 0, kBlock);
-            b->m_state = LcUFileURLBlock::eCLEAN;
+            handle->m_blank.GetBit(int(i)) && b->m_state == LcUFileURLBlock::eINVALID) {
+            int given = GiveDataArea(b);
+            if (given == kDataArea)
+                memset(b->m_data, 0, kBlock);
+            if (given)
+                b->m_state = LcUFileURLBlock::eCLEAN;
         }
         ++b->m_refs;
         m_requests.push_back(b);

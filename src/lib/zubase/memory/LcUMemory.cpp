@@ -576,6 +576,12 @@ void *LcUMemory::AllocRegion(unsigned size)
     }
 }
 
+int LcUMemory::AllocRegionIsZeroed()
+{
+    EnsureSetUp();
+    return g_state.m_malloc_region ? 0 : 1;
+}
+
 void LcUMemory::DeallocRegion(void *block, unsigned size)
 {
     if (!block)

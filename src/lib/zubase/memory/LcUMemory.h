@@ -52,6 +52,11 @@ public:
     // that ranges taken one after another lie one after another; each is
     // given back on its own as before.
     static void *AllocRegion(unsigned size);
+    // 1 when every range AllocRegion gives reads zero (it comes from a
+    // fresh mapping and no range is handed out twice); 0 when ranges come
+    // from the C heap (TK4_FORCE_MALLOC_REGION, or under a memory checker)
+    // and may hold old bytes.
+    static int AllocRegionIsZeroed();
     static void DeallocRegion(void *block, unsigned size);
     // Gives back count ranges of one size at once (null entries skipped):
     // ranges that adjoin go back to the system in one step.

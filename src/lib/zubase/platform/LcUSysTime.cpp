@@ -1,5 +1,6 @@
 #include "platform/LcUSysTime.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -73,13 +74,37 @@ CycleSample SampleCycles()
     return best;
 }
 
-double MeasureCycleFrequency()
+// The first sample of the calibration, taken once: when the program's
+// static objects are built, or at the first call if that comes earlier.
+const CycleSample &FirstSample()
+{
+    static const CycleSample first = SampleCycles();
+    return first;
+}
+
+int HasTimeStampCounter()
 {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(edx & (1u << 4)))
-        return 0.0; // no time-stamp counter
-    CycleSample first = SampleCycles();
-    LcUSysThread::Sleep(kCalibrationMilliseconds);
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & (1u << 4));
+}
+
+// Taking the first sample while the program loads lets the calibration's
+// interval pass during start-up, so the measurement rarely has to wait.
+const bool s_first_sample_taken = HasTimeStampCounter() && FirstSample().cycles != 0;
+
+std::atomic<unsigned> s_calibration_waits{0};
+
+double MeasureCycleFrequency()
+{
+    if (!HasTimeStampCounter())
+        return 0.0;
+    const CycleSample &first = FirstSample();
+    int64_t waited = MonotonicNanoseconds() - static_cast<int64_t>(first.nanoseconds);
+    int64_t left = static_cast<int64_t>(kCalibrationMilliseconds) * 1000000 - waited;
+    if (left > 0) {
+        s_calibration_waits.fetch_add(1, std::memory_order_relaxed);
+        LcUSysThread::Sleep(static_cast<unsigned>((left + 999999) / 1000000));
+    }
     CycleSample last = SampleCycles();
     double seconds = (last.nanoseconds - first.nanoseconds) * 1e-9;
     if (!(seconds > 0.0) || last.cycles <= first.cycles)
@@ -97,6 +122,16 @@ double LcUSysTime::CycleFrequency()
     return frequency;
 #else
     return 0.0;
+#endif
+}
+
+unsigned LcUSysTime::CalibrationWaits()
+{
+#if defined(__x86_64__)
+    (void)s_first_sample_taken;
+    return s_calibration_waits.load(std::memory_order_relaxed);
+#else
+    return 0;
 #endif
 }
 

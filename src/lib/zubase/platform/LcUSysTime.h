@@ -31,9 +31,13 @@ public:
 
     // Ticks per second of the time-stamp counter, measured once per process
     // against the monotonic clock and kept; 0 when the processor has no
-    // counter. The measurement sleeps about 10 ms rather than spinning, and
-    // each counter read is bracketed by two clock reads so that a thread
+    // counter. The first sample is taken while the program loads and the
+    // second at the first call, at least 10 ms later: a call that comes
+    // sooner sleeps for the rest, a later one does not wait at all. Each
+    // counter read is bracketed by two clock reads so that a thread
     // preempted between them is noticed and the pair taken again.
     // Thread-safe.
     static double CycleFrequency();
+    // How many times the measurement of CycleFrequency had to sleep (0 or 1).
+    static unsigned CalibrationWaits();
 };

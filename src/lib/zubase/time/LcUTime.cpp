@@ -1,5 +1,6 @@
 #include "time/LcUTime.h"
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,6 @@ constinit LcUComponent s_time_component;
 
 // The time source, chosen once at the first initialisation.
 int s_cycle_timing = 0;
-double s_cycle_time = 1e-07;
 int s_performance_present = 0;
 int s_performance_allowed = 0;
 int s_performance_preferred = 0;
@@ -30,13 +30,26 @@ const char kSection[] = "Performance";
 const LcUSysRegistry::Mode kMode =
     LcUSysRegistry::eUser | LcUSysRegistry::eInherit | LcUSysRegistry::eWriteDefault;
 
-// Seconds per cycle: the counter's rate is measured once per process
-// against the monotonic clock (shared with the processor speed of the
-// machine description), so a program pays for it once and briefly.
-double CalibrateCycleTime()
+// Seconds per unit; 0 while the cycle counter's rate is still to be
+// measured. The rate is measured at the first use of a difference or a move
+// rather than at initialisation: the measurement needs 10 ms between its two
+// samples, and by the first use that time has normally passed already, so
+// starting the component never sleeps.
+std::atomic<double> s_cycle_time{1e-07};
+
+// A counter that seems not to advance cannot be measured; its times are
+// then read as those of a 1 GHz counter rather than failing.
+constexpr double kUnmeasuredCycleTime = 1e-09;
+
+double CycleTime()
 {
-    double frequency = LcUSysTime::CycleFrequency();
-    return frequency > 0.0 ? 1.0 / frequency : 0.0;
+    double cycle_time = s_cycle_time.load(std::memory_order_acquire);
+    if (cycle_time > 0.0)
+        return cycle_time;
+    double frequency = LcUSysTime::CycleFrequency(); // once per process, thread-safe
+    cycle_time = frequency > 0.0 ? 1.0 / frequency : kUnmeasuredCycleTime;
+    s_cycle_time.store(cycle_time, std::memory_order_release);
+    return cycle_time;
 }
 
 // Formats the broken-down time of when with the user's time or date format
@@ -85,19 +98,15 @@ int LcUTime::Initialise()
     s_performance_present = s_performance_frequency > 0;
 
     s_cycle_timing = 0;
-    s_cycle_time = 1e-07;
     if (LcUSysTime::HasCycleCounter())
         s_cycle_timing = LcUSysRegistry::GetInt32(kSection, "Allow RDTSC Timing", 1, kMode) != 0;
     else
         LcUError::Post(LcUError::eINFO, GetComponent(), "No CPU cycle counter (RDTSC)");
-
-    if (s_cycle_timing) {
-        double cycle_time = s_performance_present ? CalibrateCycleTime() : 0.0;
-        if (cycle_time > 0.0)
-            s_cycle_time = cycle_time;
-        else
-            s_cycle_timing = 0; // no clock to measure the counter against
-    }
+    // The counter is measured against the monotonic clock; without that
+    // clock it is not used.
+    if (!s_performance_present)
+        s_cycle_timing = 0;
+    s_cycle_time.store(s_cycle_timing ? 0.0 : 1e-07, std::memory_order_release);
 
     s_performance_allowed = 0;
     s_performance_preferred = 0;
@@ -148,7 +157,7 @@ int64_t LcUTime::GetPerformanceFrequency()
 
 double LcUTime::GetCycleTime()
 {
-    return s_cycle_time;
+    return CycleTime();
 }
 
 void LcUTime::MakeTimeOfDay()
@@ -165,7 +174,7 @@ LcUTime LcUTime::GetTimeOfDay()
 
 double LcUTime::operator-(const LcUTime &other) const
 {
-    return static_cast<double>(static_cast<int64_t>(m_cycles - other.m_cycles)) * s_cycle_time;
+    return static_cast<double>(static_cast<int64_t>(m_cycles - other.m_cycles)) * CycleTime();
 }
 
 // Moves the time by the nearest whole number of units. Seconds that are a sum
@@ -173,7 +182,7 @@ double LcUTime::operator-(const LcUTime &other) const
 // whole unit if the fraction were dropped, 100 ns on the monotonic clock.
 void LcUTime::Inc(double seconds)
 {
-    double units = std::round(seconds / s_cycle_time);
+    double units = std::round(seconds / CycleTime());
     // Out-of-range values are clamped: converting them would be undefined.
     const double limit = 9.2e18;
     if (!(units == units))

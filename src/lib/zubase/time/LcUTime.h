@@ -9,7 +9,9 @@ class LcUComponent;
 // measure elapsed seconds. The time source is chosen once, at the first
 // Initialise: the processor's cycle counter when it is a sound clock and the
 // settings allow it ("Performance" / "Allow RDTSC Timing"), calibrated
-// against the monotonic clock; otherwise the monotonic clock in 100 ns units.
+// against the monotonic clock when a difference or a move first needs its
+// rate (so that Initialise never sleeps); otherwise the monotonic clock in
+// 100 ns units.
 class LcUTime
 {
 public:

@@ -240,6 +240,79 @@ TEST_F(FileURLPageOutTest, ABlockWithoutMemoryForItsDataFailsTheReadAsOutOfMemor
     url.CloseURL(h);
 }
 
+// Pages of this process held in memory now.
+long ResidentPages()
+{
+    long size = 0, resident = -1;
+    std::ifstream statm("/proc/self/statm");
+    statm >> size >> resident;
+    return resident;
+}
+
+// A file opened for new contents reads zero in every block not written yet,
+// whatever the file held. A block that gets new memory for its data is not
+// cleared (new memory reads zero, and clearing would bring every page of it
+// in); one that takes the data area of a clean block of another file, as it
+// does while memory is to be conserved, is.
+TEST_F(FileURLPageOutTest, UnwrittenBlocksOfNewContentsReadZeroWithNewOrReusedMemory)
+{
+    // Under a memory checker data areas come from the C heap, are never
+    // new memory and are always cleared.
+    const bool fresh = LcUMemory::AllocRegionIsZeroed();
+    const int kNew = 32;
+    std::string old = Pattern(kNew * (size_t)kBlock);
+    std::string path = WriteFile("new.tkd", old);
+    std::string otherPath = WriteFile("other.tkd", old);
+    LcUFileURL url;
+    LcUFileURLManager *manager = url.GetManager();
+    const std::string patch(300, 'N');
+    const std::uint64_t patchAt = kBlock + 1000;
+    auto checkBlocks = [&](LcUFileURLHandle *h, int count) {
+        std::string got(kBlock, 'x');
+        for (int i = 0; i < count; ++i) {
+            std::string expected(kBlock, '\0');
+            if (i == 1)
+                expected.replace(1000, patch.size(), patch);
+            const std::uint64_t pos = (std::uint64_t)i * kBlock;
+            ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, pos, got.data(), kBlock), LcUFileURL::eDONE) << i;
+            ASSERT_EQ(got, expected) << "block " << i;
+        }
+    };
+
+    // New memory: announcing the writes brings no page of the data in.
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_NEW_CONTENTS);
+    ASSERT_NE(h, nullptr);
+    const long before = ResidentPages();
+    url.PrepareWrite(h, 0, kNew * kBlock);
+    const long grown = ResidentPages() - before;
+    if (fresh) {
+        EXPECT_LT(grown * (long)LcUSysVirtualMemory::GetSystemPageSize(), 4L * kBlock)
+            << "announcing " << kNew << " blocks touched their memory";
+    }
+    ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, patchAt, patch.data(), (std::uint32_t)patch.size()),
+              LcUFileURL::eDONE);
+    checkBlocks(h, kNew);
+    url.CloseURL(h);
+
+    // Reused memory: the clean blocks of another file give their data areas
+    // (holding that file's bytes) to the new blocks, which are cleared.
+    LcUFileURLHandle *other = url.OpenURL(Widen(otherPath).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(other, nullptr);
+    ReadBlocks(&url, other, 0, 8, old);
+    ASSERT_EQ(manager->GetCleanCount(), 8);
+    LcUPage::SetAllocMemoryLimit(LcUMemory::GetMemoryAllocated() / 2 + 1);
+    ASSERT_TRUE(LcUPage::ShouldConserveMemory());
+    h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_NEW_CONTENTS);
+    ASSERT_NE(h, nullptr);
+    url.PrepareWrite(h, 0, 4 * kBlock);
+    EXPECT_EQ(manager->GetCleanCount(), 4) << "four data areas taken from the other file's blocks";
+    ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, patchAt, patch.data(), (std::uint32_t)patch.size()),
+              LcUFileURL::eDONE);
+    checkBlocks(h, 4);
+    url.CloseURL(h);
+    url.CloseURL(other);
+}
+
 TEST_F(FileURLPageOutTest, SmallAllocatorLimitTakesBackJustEnoughCleanBlocks)
 {
     std::string data = Pattern(24 * (size_t)kBlock);

@@ -106,6 +106,31 @@ TEST_F(LcUTimeTest, DefaultsAreWrittenBackAndChooseTheBestClock)
     LcUSysRegistry::Terminate();
 }
 
+// Starting the component never sleeps for the cycle counter's rate: the
+// rate is measured at its first use, against a sample taken while the
+// program loaded, and a time taken before then converts with it.
+TEST_F(LcUTimeTest, StartingTheClockNeverWaitsToMeasureTheCounter)
+{
+    const unsigned waits = LcUSysTime::CalibrationWaits();
+    StartTime({1, 1, 0});
+    EXPECT_EQ(LcUSysTime::CalibrationWaits(), waits) << "Initialise slept to measure the counter";
+    const LcUTime early = LcUTime::GetTimeOfDay();
+    if (LcUTime::IsCycleTimingOn()) {
+        const double cycle_time = LcUTime::GetCycleTime();
+        EXPECT_GT(cycle_time, 1e-11) << "a counter faster than 100 GHz";
+        EXPECT_LT(cycle_time, 1e-07);
+        EXPECT_EQ(cycle_time, 1.0 / LcUSysTime::CycleFrequency());
+    } else {
+        EXPECT_EQ(LcUTime::GetCycleTime(), 1e-07);
+    }
+    EXPECT_LE(LcUSysTime::CalibrationWaits(), 1u) << "the rate is measured once per process";
+    EXPECT_NEAR((early + 0.25) - early, 0.25, LcUTime::GetCycleTime());
+    StopTime();
+    // Starting again reuses the measured rate.
+    StartTime({1, 1, 0});
+    EXPECT_LE(LcUSysTime::CalibrationWaits(), 1u);
+}
+
 TEST_F(LcUTimeTest, TimeOutPicksItsClockFromTheSettingsAndTheAccuracy)
 {
     struct Case
