@@ -114,6 +114,20 @@ LtStatus RlObjectTypeSetWriteFunc(LtNat32 code, RlObjectFullWriteFunc full, RlOb
 LtStatus RlObjectTypeSetReadFunc(LtNat32 code, RlObjectFullReadFunc full, RlObjectSimpleReadFunc simple);
 LtStatus RlObjectTypeSetReference(LtNat32 code, RlObjectReferenceFunc reference);
 LtStatus RlObjectTypeSetDepthLimit(LtNat32 code, LtNat32 limit);
+// How a reader holds the shared object that the last read of its type
+// handed it: made by that read (the stream's ids lead to it), and its own
+// to free (made, or a copy of one met again; one met again while the
+// stream skips is the object itself, which its first holder frees).
+struct RlObjectHolding
+{
+    bool made = false;
+    bool own = false;
+};
+RlObjectHolding RlObjectLastHolding(LtNat32 code, RlObjectStream *stream);
+// Withdraws a shared object that a read made from the stream's ids before
+// its reader frees it: a later mention of it then fails instead of handing
+// out the freed object.
+void RlObjectStreamWithdraw(LtNat32 code, const void *object, RlObjectStream *stream);
 // The deepest a type's objects nested since the last call (kept so the
 // bound on nesting can be checked); the count starts again from 0.
 LtNat32 RlObjectTypeDeepest(LtNat32 code);

@@ -676,6 +676,24 @@ bool RlObjectStreamForget(RlObjectStream *s, RlObjectType *t, const void *object
     return !pending;
 }
 
+RlObjectHolding RlObjectLastHolding(LtNat32 code, RlObjectStream *s)
+{
+    RlObjectHolding holding;
+    RlObjectType *t = RlObjectTypeFind(code);
+    if (!t || !s)
+        return holding;
+    holding.made = !t->lastKnown;
+    holding.own = holding.made || (t->reference && !s->skipping);
+    return holding;
+}
+
+void RlObjectStreamWithdraw(LtNat32 code, const void *object, RlObjectStream *s)
+{
+    RlObjectType *t = RlObjectTypeFind(code);
+    if (t && s && object)
+        RlObjectStreamForget(s, t, object);
+}
+
 RlObjectPointerTable *RlObjectTypePointers(LtNat32 number)
 {
     RlObjectType *t = RlObjectTypeFind(number);

@@ -19,6 +19,10 @@
 #include <unordered_set>
 #include <vector>
 
+struct _LtDriver;
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
+
 namespace
 {
 
@@ -765,13 +769,6 @@ LtStatus RlLightStudioRenderList(LtEntity entity, RlLightStudioRecord *r, LtData
         }
         if (caps & 0x40)
             flags |= kGroups;
-        // Methods that shade in a second pass after post-processing (0x4) or
-        // through the image renderer's cache (0x40) ask for no software
-        // shadow maps: exported through a file driver with their lights
-        // prepared for maps, they wrote no picture. Their lights keep their
-        // "shadows"; traced shadows need no map.
-        if (!(flags & kOpenGLMaps) && (caps & 0x44))
-            flags &= ~kShadowMaps;
         stamp = c->updateNumber;
     }
     double accumulator = -1.0;
@@ -780,6 +777,11 @@ LtStatus RlLightStudioRenderList(LtEntity entity, RlLightStudioRecord *r, LtData
     LtStatus status = Build(entity, r, flags, -1, &accumulator, stamp, -1, mode, &scalable, &other, walk);
     AppendShaders(scalable, other);
     if (!g_queue.entries.empty()) {
+        // The progress reports let the application repaint its windows,
+        // which leaves a window's driver current; the render that asked
+        // for the lights (an export into a file driver) goes on through
+        // the driver it had, or it draws its picture into the window.
+        _LtDriver *const current = LiDriverGet();
         LtStatus opened = RlProgressBegin(nullptr, 0x170800, 0, 619, nullptr, 0);
         if (opened & 2) {
             status |= opened;
@@ -801,6 +803,8 @@ LtStatus RlLightStudioRenderList(LtEntity entity, RlLightStudioRecord *r, LtData
                     status |= made;
             }
         }
+        if (current && LiDriverGet() != current)
+            LiDriverSet(current);
     }
     if (!(status & 2))
         r->renderState |= kBuilt | ((flags & kGroups) ? kBuiltWithGroups : 0);

@@ -898,31 +898,49 @@ LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
     LiDeallocate(name);
     if (!driver)
         return 2;
-    // The view items of the stored version.
-    void *kitView = nullptr;
+    // The view items of the stored version. A view this read made is
+    // withdrawn from the stream's ids before it is freed, so that a later
+    // mention of its id (damage) fails instead of reaching the freed view;
+    // one met again while the stream skips is its first holder's, so this
+    // read holds a copy of its own.
+    void *kitView = nullptr, *madeView = nullptr;
     LtNat32 number = 0xFFFFFFFFu;
-    auto dropView = [](void *view) {
-        if (view)
-            LiViewDestroy(static_cast<_LtView *>(view));
+    auto readView = [s](void **view, void **made) {
+        LtStatus read = LiDataObjectRead(kViewObject, view, s);
+        if (!*view)
+            return read;
+        const RlObjectHolding holding = RlObjectLastHolding(kViewObject, s);
+        if (holding.made)
+            *made = *view;
+        else if (!holding.own && !(*view = LiViewCopy(static_cast<_LtView *>(*view))))
+            read |= kNoMemory;
+        return read;
+    };
+    auto dropView = [s](void *view, void *made) {
+        if (!view)
+            return;
+        if (view == made)
+            RlObjectStreamWithdraw(kViewObject, view, s);
+        LiViewDestroy(static_cast<_LtView *>(view));
     };
     if (v < 9) {
-        status = LiDataObjectRead(kViewObject, &kitView, s);
+        status = readView(&kitView, &madeView);
     } else if (v <= 23) {
         status = ReadWord(kWord, &number, s);
         if (!(status & 2) && number == 0xFFFFFFFFu)
-            status |= LiDataObjectRead(kViewObject, &kitView, s);
-        void *dropped = nullptr;
+            status |= readView(&kitView, &madeView);
+        void *dropped = nullptr, *madeDropped = nullptr;
         if (!(status & 2))
-            status |= LiDataObjectRead(kViewObject, &dropped, s);
-        dropView(dropped);
+            status |= readView(&dropped, &madeDropped);
+        dropView(dropped, madeDropped);
     }
     if (status & 2) {
-        dropView(kitView);
+        dropView(kitView, madeView);
         return status;
     }
     RlSessionViewRecord *r = RlSessionViewRecordNew(driver, reinterpret_cast<void *>(1));
     if (!r) {
-        dropView(kitView);
+        dropView(kitView, madeView);
         return kNoMemory;
     }
     r->entity = entity;
@@ -946,13 +964,16 @@ LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
             RlEntitySetParent(configuration, entity);
         }
     }
-    dropView(kitView);
+    dropView(kitView, madeView);
+    // The configuration frees the view with the record on failure.
     if (status & 2) {
+        RlObjectStreamWithdraw(kViewObject, madeView, s);
         RlSessionViewRecordDestroy(r, kViewDiscard);
         return status;
     }
     RlSessionViewApplyClassMask(r);
     if ((status = RlSessionViewTakePlace(r)) & 2) {
+        RlObjectStreamWithdraw(kViewObject, madeView, s);
         RlSessionViewRecordDestroy(r, kViewDiscard);
         return status;
     }
