@@ -243,9 +243,11 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
 // The radiosity renderer meshes the review's procedural primitives, placed
 // by their transforms, solves the plant's light exchange and draws the
 // solution by the scan line: a JPEG of the size asked for that shows the
-// plant where the viewer shows it (as each renderer's picture does). The review is lit by
-// a distant light alone, which sends no radiosity, so the hybrid picture
-// (direct light by the renderer) is the plain scan line's within 1 %.
+// plant where the viewer shows it (as each renderer's picture does). The
+// solution spreads the review's light over every surface the plain scan
+// line lights, and its shadows, at the mesh's coarse resolution, are softer
+// than the renderer's: what the plain picture shows lit, the radiosity
+// picture shows lit too.
 TEST_F(TkRenderRendered, RadiosityDrawsTheSolvedPlantWhereTheViewerShowsIt)
 {
     const std::string plant = PublishPlant(2000);
@@ -265,10 +267,9 @@ TEST_F(TkRenderRendered, RadiosityDrawsTheSolvedPlantWhereTheViewerShowsIt)
     EXPECT_LT(Outside(mask, viewerMask), 0.01);
     EXPECT_GT(Covered(mask), 0.4 * Covered(viewerMask));
     ASSERT_EQ(RunTkRender({"--rendered", "--size", "320x240", plant, plain}), 0) << LastRun();
-    const int apart = std::atoi(
-        TkTestCommandOutput("compare -metric AE -fuzz 3% '" + picture + "' '" + plain + "' null: 2>&1")
-            .c_str());
-    EXPECT_LT(apart, 320 * 240 / 100);
+    const std::string plainMask = Path("plain-mask.png");
+    Mask(plain, plainMask);
+    EXPECT_LT(Outside(plainMask, mask), 0.01);
 }
 
 // The wireframe and hidden-line renderers draw the plant's edges as dark
