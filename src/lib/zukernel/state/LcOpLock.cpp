@@ -95,13 +95,23 @@ LockArena &Arena()
 
 void *LcOpLock::operator new(std::size_t size)
 {
-    if (size <= kSlot)
-        if (void *block = Arena().Take())
-            return block;
-    void *block = LcUMemory::Alloc((unsigned)size, alignof(LcOpLock));
+    void *block = operator new(size, std::nothrow);
     if (!block)
         throw std::bad_alloc();
     return block;
+}
+
+void *LcOpLock::operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    if (size <= kSlot) {
+        // The page count of a new page may find no memory either.
+        try {
+            if (void *block = Arena().Take())
+                return block;
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    return LcUMemory::Alloc((unsigned)size, alignof(LcOpLock));
 }
 
 void LcOpLock::operator delete(void *block, std::size_t size)

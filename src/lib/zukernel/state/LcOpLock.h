@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "state/LcOpPluginEnum.h"
 
@@ -22,6 +23,8 @@ public:
     // Lock records come from a range of addresses in which none is used
     // twice, so a handle kept past its lock never names another lock.
     static void *operator new(std::size_t size);
+    // Null instead of std::bad_alloc when no memory is left.
+    static void *operator new(std::size_t size, const std::nothrow_t &) noexcept;
     static void operator delete(void *block, std::size_t size);
 
     unsigned GetParts() const { return m_parts; }

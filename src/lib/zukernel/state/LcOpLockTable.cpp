@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 
 #include "element/LcOpDeltaElement.h"
 #include "element/LcOpElement.h"
@@ -50,10 +51,14 @@ void LcOpLockTable::Host::BeginEditEvent(const char *) {}
 
 void LcOpLockTable::Host::EndEditEvent() {}
 
-LcOpLockTable::LcOpLockTable(Host *host) : m_host(host ? host : &m_inert_host) {}
+LcOpLockTable::LcOpLockTable(Host *host) : m_host(host ? host : &m_inert_host)
+{
+    Restock();
+}
 
 LcOpLockTable::~LcOpLockTable()
 {
+    delete m_spare;
     for (LcOpLock *lock : m_held)
         delete lock;
     for (Watch &watch : m_watches)
@@ -160,11 +165,42 @@ LcOpLock *LcOpLockTable::LockWrite(unsigned parts, int force)
     return Request(eLOCK_PARTS, nullptr, parts, eACCESS_WRITE, nullptr, force);
 }
 
+void LcOpLockTable::Restock()
+{
+    if (!m_spare)
+        m_spare = new (std::nothrow) LcOpLock();
+    // Room for one more held lock, so that the forced request taking the
+    // reserve record needs no memory to be listed either.
+    if (m_held.size() == m_held.capacity()) {
+        try {
+            m_held.reserve(m_held.size() < 4 ? 8 : m_held.size() * 2);
+        } catch (const std::bad_alloc &) {
+        }
+    }
+}
+
+LcOpLock *LcOpLockTable::NewRecord(int force)
+{
+    LcOpLock *lock = new (std::nothrow) LcOpLock();
+    if (!lock && force)
+        std::swap(lock, m_spare);
+    Restock();
+    return lock;
+}
+
 int LcOpLockTable::RevokeConflicts(LockType, const void *object, unsigned parts, Access access, int force)
 {
+    if (m_held.empty())
+        return 1;
     // A snapshot, newest first: a holder told of its loss may release or
-    // take other locks, so each one is checked to be still held.
-    std::vector<LcOpLock *> held(m_held.rbegin(), m_held.rend());
+    // take other locks, so each one is checked to be still held. Without
+    // memory for it nothing is revoked and the request is refused.
+    std::vector<LcOpLock *> held;
+    try {
+        held.assign(m_held.rbegin(), m_held.rend());
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
     for (LcOpLock *lock : held) {
         if (FindHeld(lock) < 0 || !Conflicts(lock, object, parts, access))
             continue;
@@ -192,7 +228,9 @@ LcOpLock *LcOpLockTable::Request(LockType type, const void *object, unsigned par
     // Made before the conflicts are revoked, so that the new lock never
     // reuses the memory of one revoked for it: a revoked holder's stale
     // handle then never names the lock that replaced it.
-    LcOpLock *lock = new LcOpLock();
+    LcOpLock *lock = NewRecord(force);
+    if (!lock)
+        return nullptr;
     if ((access == eACCESS_READ || access == eACCESS_WRITE) &&
         !RevokeConflicts(type, object, mask, access, force)) {
         delete lock;
@@ -203,12 +241,18 @@ LcOpLock *LcOpLockTable::Request(LockType type, const void *object, unsigned par
     lock->m_notify = notify;
     lock->m_lock_type = type;
     lock->m_object = object;
-    if (access == eACCESS_READ || access == eACCESS_WRITE)
-        m_held.push_back(lock);
-    else {
-        m_watches.push_back(Watch{lock, 0, mask, access, type, notify, object});
-        ++m_live_watches[access];
+    // A list that cannot grow refuses the request and stays as it was.
+    try {
+        if (access == eACCESS_READ || access == eACCESS_WRITE)
+            m_held.push_back(lock);
+        else
+            m_watches.push_back(Watch{lock, 0, mask, access, type, notify, object});
+    } catch (const std::bad_alloc &) {
+        delete lock;
+        return nullptr;
     }
+    if (access != eACCESS_READ && access != eACCESS_WRITE)
+        ++m_live_watches[access];
     if (access == eACCESS_WRITE)
         GrantWrite(lock, noUndo);
     return lock;
@@ -377,6 +421,9 @@ void LcOpLockTable::RemoveHeld(LcOpLock *lock)
         return;
     m_held.erase(m_held.begin() + i);
     delete lock;
+    // A reserve record used up while memory had run out is made again
+    // once locks are given back.
+    Restock();
 }
 
 void LcOpLockTable::CompactWatches()

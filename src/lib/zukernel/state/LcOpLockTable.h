@@ -79,14 +79,17 @@ public:
     LcOpLockTable(const LcOpLockTable &) = delete;
     LcOpLockTable &operator=(const LcOpLockTable &) = delete;
 
-    // The five requests of LcOpState; none when refused.
+    // The five requests of LcOpState; none when refused, also when no
+    // memory is left for the lock's record.
     LcOpLock *Lock(const LcOpStateEvent *event, Access access, LcOpNotify *notify);
     LcOpLock *Lock(const LcOpElementClass *elementClass, Access access, LcOpNotify *notify, unsigned parts);
     LcOpLock *Lock(const LcOaFragment *fragment, unsigned parts, Access access, LcOpNotify *notify);
     LcOpLock *Lock(const LcOaNode *node, unsigned parts, Access access, LcOpNotify *notify);
     LcOpLock *Lock(unsigned parts, Access access, LcOpNotify *notify);
     // The kernel's own write lock: no notify object, any parts; with force
-    // conflicting holders are revoked without asking.
+    // conflicting holders are revoked without asking, and a forced lock
+    // that finds no memory takes the record the table keeps in reserve, so
+    // that emptying the review still works when memory has run out.
     LcOpLock *LockWrite(unsigned parts, int force);
 
     void Update(LcOpLock *lock, unsigned parts);
@@ -164,10 +167,20 @@ private:
     int FindHeld(const LcOpLock *lock) const;
     int FindWatch(const LcOpLock *lock) const;
     int HasHeldWrites() const;
+    // A new record; the reserve one for a forced request when no memory is
+    // left; none when neither is there.
+    LcOpLock *NewRecord(int force);
+    // Makes a reserve record when there is none, and room for one more held
+    // lock, as far as memory allows.
+    void Restock();
 
     Host *m_host;
     Host m_inert_host;
     std::vector<LcOpLock *> m_held;
+    // A record made ahead for a forced request that finds no memory; made
+    // again once memory allows. It is an ordinary record, so no address
+    // serves two locks.
+    LcOpLock *m_spare = nullptr;
     std::vector<Watch> m_watches;
     int m_live_watches[kNumAccess] = {};
     int m_edit_depth = 0;
