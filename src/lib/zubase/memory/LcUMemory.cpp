@@ -17,6 +17,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <new>
 #include <vector>
 
 extern "C" int PurifyIsRunning()
@@ -269,12 +270,19 @@ void GiveBlock(LcUArena *arena, void *p, unsigned count)
     std::unique_lock<std::mutex> guard(g_lock, std::try_to_lock);
     if (!guard.owns_lock()) {
         if (!g_state.m_check.m_on) {
-            {
+            // The list may have to grow; without memory for that the block
+            // waits for the lock instead, as a free must not fail.
+            bool waits = true;
+            try {
                 std::lock_guard<std::mutex> waiting(g_waiting_lock);
                 Waiting().push_back({arena, p});
+            } catch (const std::bad_alloc &) {
+                waits = false;
             }
-            g_state.m_direct -= count;
-            return;
+            if (waits) {
+                g_state.m_direct -= count;
+                return;
+            }
         }
         guard.lock();
     }

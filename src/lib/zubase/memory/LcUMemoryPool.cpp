@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <utility>
 
 #include "memory/LcUArena.h"
@@ -172,8 +173,21 @@ void LcUMemoryPool::Dealloc(void *block, unsigned size, unsigned alignment)
             if (c.m_arena)
                 c.m_arena->Dealloc(block);
         } else {
-            std::lock_guard<std::mutex> frees(c.m_frees_lock);
-            c.m_frees.push_back(block);
+            // The list may have to grow; without memory for that the block
+            // waits for the size's lock instead, as a free must not fail.
+            bool waits = true;
+            try {
+                std::lock_guard<std::mutex> frees(c.m_frees_lock);
+                c.m_frees.push_back(block);
+            } catch (const std::bad_alloc &) {
+                waits = false;
+            }
+            if (!waits) {
+                guard.lock();
+                TakeFrees(&c);
+                if (c.m_arena)
+                    c.m_arena->Dealloc(block);
+            }
         }
     }
     m_blocks.fetch_sub(1);
