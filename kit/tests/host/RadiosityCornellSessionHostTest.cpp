@@ -10,6 +10,7 @@
 // whole solution does. Each pixel is classed by casting the camera's ray
 // against the box's quadrilaterals here.
 #include "../../src/liradios/tests/CornellBoxData.h"
+#include "CornellHostScene.h"
 #include "RadiosityBoxScene.h"
 #include "RoadPovMask.h"
 #include "lishader.h"
@@ -45,20 +46,14 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-using Vec = std::array<double, 3>;
-using Quad = std::array<Vec, 4>;
+using namespace cornell_host;
 
 constexpr int kSize = 96;
 // Each quadrilateral cut 2 x 2: the solve's own meshing refines where the
 // light and the shadows ask for it.
 constexpr int kCuts = 2;
-// A light entity's flags, and the one that places it in the world.
-constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
 // The ray-trace core's switch, which the solve's shadow rays need.
 constexpr LtNat32 kRayTracing = 0x880004;
-// The published camera, and its field: a 25 mm film at 35 mm.
-const Vec kEye = {0.278, 0.273, -0.8};
-const double kHalfTan = 0.0125 / 0.035;
 // A point light under the lamp, falling off with the square of the
 // distance; bright enough that the dim blocks take several grey levels,
 // so that only the ceiling round the lamp clips, in both pictures.
@@ -76,78 +71,11 @@ const Vec &Rho(int k)
     return kRho.at(name == "right" ? "green" : name == "left" ? "red" : "white");
 }
 
-Vec Sub(const Vec &a, const Vec &b)
-{
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-Vec Cross(const Vec &a, const Vec &b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Dot(const Vec &a, const Vec &b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 double Luminance(const unsigned char *rgb)
 {
     return (0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]) / 255.0;
 }
 
-// One mesh of a surface's quadrilaterals, each wound and flat-shaded to
-// face away from inside (a block's centre) or towards inside (the box's
-// centre for a wall), cut into kCuts x kCuts quads so that the solution has
-// vertices to show the light's fall and the shadows with.
-RoadMesh SurfaceMesh(const char *name, const std::vector<Quad> &quads, const Vec &centre, bool outward)
-{
-    RoadMesh mesh;
-    mesh.name = name;
-    for (const Quad &q : quads) {
-        Vec n = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
-        const double length = std::sqrt(Dot(n, n));
-        for (double &c : n)
-            c /= length;
-        const bool facing = (Dot(n, Sub(q[0], centre)) > 0) == outward;
-        if (!facing)
-            for (double &c : n)
-                c = -c;
-        const Quad c = facing ? q : Quad{q[3], q[2], q[1], q[0]};
-        const LtNat32 base = LtNat32(mesh.positions.size() / 3);
-        for (int j = 0; j <= kCuts; ++j)
-            for (int i = 0; i <= kCuts; ++i) {
-                const double a = double(i) / kCuts, b = double(j) / kCuts;
-                for (int k = 0; k < 3; ++k)
-                    mesh.positions.push_back((1 - a) * (1 - b) * c[0][k] + a * (1 - b) * c[1][k] +
-                                             a * b * c[2][k] + (1 - a) * b * c[3][k]);
-                mesh.normals.insert(mesh.normals.end(), n.begin(), n.end());
-            }
-        for (int j = 0; j < kCuts; ++j)
-            for (int i = 0; i < kCuts; ++i) {
-                const LtNat32 corner = base + LtNat32(j * (kCuts + 1) + i);
-                mesh.indices.insert(mesh.indices.end(),
-                                    {corner, corner + 1, corner + kCuts + 2, corner + kCuts + 1});
-                mesh.counts.push_back(4);
-            }
-    }
-    return mesh;
-}
-
-// Where a ray from o along d meets quad q (a planar convex quadrilateral):
-// the distance along d, or infinity.
-double Hit(const Vec &o, const Vec &d, const Quad &q)
-{
-    const Vec n = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
-    const double denominator = Dot(n, d);
-    if (std::fabs(denominator) < 1e-12)
-        return INFINITY;
-    const double t = Dot(n, Sub(q[0], o)) / denominator;
-    if (t <= 1e-9)
-        return INFINITY;
-    const Vec p = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
-    for (int i = 0; i < 4; ++i)
-        if (Dot(Cross(Sub(q[(i + 1) % 4], q[i]), Sub(p, q[i])), n) < 0)
-            return INFINITY;
-    return t;
-}
 
 // A material of plain colour rgb, matte diffuse factor 1.
 LtMaterial Material(const Vec &rgb)
@@ -196,7 +124,7 @@ protected:
                         for (int c = 0; c < 3; ++c)
                             centre[c] += p[c] / double(4 * quads.size());
             }
-            LtPrimitive p = RoadPrimitive(SurfaceMesh(kNames[k], quads, centre, block));
+            LtPrimitive p = RoadPrimitive(SurfaceMesh(kNames[k], quads, centre, block, kCuts));
             ASSERT_NE(p, nullptr) << kNames[k];
             LtMaterial m = Material(Rho(k));
             ASSERT_NE(m, nullptr) << kNames[k];
@@ -228,26 +156,8 @@ protected:
         ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
         ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
         ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
-        RoadCamera camera;
-        std::memcpy(camera.from, kEye.data(), sizeof camera.from);
-        camera.to[0] = kEye[0];
-        camera.to[1] = kEye[1];
-        camera.to[2] = 0;
-        camera.angle = 2 * std::atan(kHalfTan) * 180 / M_PI;
-        camera.width = camera.height = kSize;
-        LtView view = RoadViewCreate(camera);
-        ASSERT_NE(view, nullptr);
-        view_ = LiEntityCreateSessionView("cornell view", session_, driver_, nullptr, view);
-        LiViewDestroy(view);
+        view_ = SessionView(session_, driver_, scene_, kSize);
         ASSERT_NE(view_, nullptr);
-        const LtData method = RlDataNat32(kScanLine, LtTypeEnum), side = RlDataNat32(kSize);
-        LtData value = RlDataPointer(scene_);
-        value.type = LtTypeGenericPtr;
-        ASSERT_FALSE(LiEntitySetVariable(session_, kSessionScene, &value) & 2);
-        ASSERT_FALSE((LiEntitySetVariable(view_, kViewMethod, &method) |
-                      LiEntitySetVariable(view_, kViewWidth, &side) |
-                      LiEntitySetVariable(view_, kViewHeight, &side)) &
-                     2);
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 // classed by casting the camera's ray against the box's quadrilaterals
 // here: the left wall, the right wall or neither.
 #include "../../src/liradios/tests/CornellBoxData.h"
+#include "CornellHostScene.h"
 #include "RadiosityBoxScene.h"
 
 #include <gtest/gtest.h>
@@ -21,89 +22,11 @@ namespace
 {
 
 using namespace radiosity_box;
-using Vec = std::array<double, 3>;
-using Quad = std::array<Vec, 4>;
+using namespace cornell_host;
 
 constexpr LtNat32 kSize = 96;
 constexpr int kCuts = 4;
-// A light entity's flags, and the one that places it in the world.
-constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
-// The box's camera.
-const Vec kEye = {0.278, 0.273, -0.8};
-// The camera's field: a 25 mm film at 35 mm.
-const double kHalfTan = 0.0125 / 0.035;
 
-Vec Sub(const Vec &a, const Vec &b)
-{
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-Vec Cross(const Vec &a, const Vec &b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Dot(const Vec &a, const Vec &b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// One mesh of a surface's quadrilaterals, each wound and flat-shaded to
-// face away from inside (a block's centre) or towards inside (the box's
-// centre for a wall).
-RoadMesh SurfaceMesh(const char *name, const std::vector<Quad> &quads, const Vec &centre, bool outward)
-{
-    RoadMesh mesh;
-    mesh.name = name;
-    for (const Quad &q : quads) {
-        Vec n = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
-        const double length = std::sqrt(Dot(n, n));
-        for (double &c : n)
-            c /= length;
-        const bool facing = (Dot(n, Sub(q[0], centre)) > 0) == outward;
-        if (!facing)
-            for (double &c : n)
-                c = -c;
-        Quad c = q;
-        if (!facing)
-            c = {q[3], q[2], q[1], q[0]};
-        // A grid of kCuts x kCuts quads over it, so that the solution has
-        // vertices to show how the light falls off over it.
-        const LtNat32 base = LtNat32(mesh.positions.size() / 3);
-        for (int j = 0; j <= kCuts; ++j)
-            for (int i = 0; i <= kCuts; ++i) {
-                const double a = double(i) / kCuts, b = double(j) / kCuts;
-                for (int k = 0; k < 3; ++k)
-                    mesh.positions.push_back((1 - a) * (1 - b) * c[0][k] + a * (1 - b) * c[1][k] +
-                                             a * b * c[2][k] + (1 - a) * b * c[3][k]);
-                mesh.normals.insert(mesh.normals.end(), n.begin(), n.end());
-            }
-        for (int j = 0; j < kCuts; ++j)
-            for (int i = 0; i < kCuts; ++i) {
-                const LtNat32 corner = base + LtNat32(j * (kCuts + 1) + i);
-                mesh.indices.insert(mesh.indices.end(),
-                                    {corner, corner + 1, corner + kCuts + 2, corner + kCuts + 1});
-                mesh.counts.push_back(4);
-            }
-    }
-    return mesh;
-}
-
-// Where a ray from o along d meets quad q (a planar convex quadrilateral):
-// the distance along d, or infinity.
-double Hit(const Vec &o, const Vec &d, const Quad &q)
-{
-    const Vec n = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
-    const double denominator = Dot(n, d);
-    if (std::fabs(denominator) < 1e-12)
-        return INFINITY;
-    const double t = Dot(n, Sub(q[0], o)) / denominator;
-    if (t <= 1e-9)
-        return INFINITY;
-    const Vec p = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
-    for (int i = 0; i < 4; ++i)
-        if (Dot(Cross(Sub(q[(i + 1) % 4], q[i]), Sub(p, q[i])), n) < 0)
-            return INFINITY;
-    return t;
-}
 
 // Where the light stands and what the picture shows under it.
 struct LightCase
@@ -140,7 +63,7 @@ protected:
                         for (int k = 0; k < 3; ++k)
                             centre[k] += p[k] / double(4 * quads.size());
             }
-            LtPrimitive p = RoadPrimitive(SurfaceMesh(name.c_str(), quads, centre, block));
+            LtPrimitive p = RoadPrimitive(SurfaceMesh(name.c_str(), quads, centre, block, kCuts));
             ASSERT_NE(p, nullptr) << name;
             box.push_back(p);
         }
@@ -170,26 +93,8 @@ protected:
         ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
         ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
         ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
-        RoadCamera camera;
-        std::memcpy(camera.from, kEye.data(), sizeof camera.from);
-        camera.to[0] = kEye[0];
-        camera.to[1] = kEye[1];
-        camera.to[2] = 0;
-        camera.angle = 2 * std::atan(kHalfTan) * 180 / M_PI;
-        camera.width = camera.height = kSize;
-        LtView view = RoadViewCreate(camera);
-        ASSERT_NE(view, nullptr);
-        view_ = LiEntityCreateSessionView("cornell view", session_, driver_, nullptr, view);
-        LiViewDestroy(view);
+        view_ = SessionView(session_, driver_, scene_, kSize);
         ASSERT_NE(view_, nullptr);
-        const LtData method = RlDataNat32(kScanLine, LtTypeEnum), side = RlDataNat32(kSize);
-        LtData value = RlDataPointer(scene_);
-        value.type = LtTypeGenericPtr;
-        ASSERT_FALSE(LiEntitySetVariable(session_, kSessionScene, &value) & 2);
-        ASSERT_FALSE((LiEntitySetVariable(view_, kViewMethod, &method) |
-                      LiEntitySetVariable(view_, kViewWidth, &side) |
-                      LiEntitySetVariable(view_, kViewHeight, &side)) &
-                     2);
     }
     void TearDown() override
     {
