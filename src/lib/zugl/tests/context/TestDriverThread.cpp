@@ -14,43 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <string>
 
+#include "ScopedEnv.h"
 #include "TkTestSettingsFolder.h"
 #include "context/ZuglDriverThread.h"
 #include "context/ZuglOffscreenContext.h"
 
 namespace
 {
-
-// Sets or clears an environment variable for one scope.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
 
 // A folder standing for /dev/dri holding the named entries.
 std::string MakeDriFolder(const char *name, const char *entries)
@@ -111,11 +83,11 @@ TEST(ZuglDriverThreadTest, OnlySoftwareRenderingAsksForTheDriversThread)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ScopedVariable software("LIBGL_ALWAYS_SOFTWARE", c.always_software);
+        const ScopedEnv software("LIBGL_ALWAYS_SOFTWARE", c.always_software);
         EXPECT_EQ(ZuglDriverThread::IsSoftwareOnly(MakeDriFolder(c.name, c.entries).c_str()), c.software);
     }
     // A machine without the folder has no hardware driver to open.
-    const ScopedVariable software("LIBGL_ALWAYS_SOFTWARE", nullptr);
+    const ScopedEnv software("LIBGL_ALWAYS_SOFTWARE", nullptr);
     EXPECT_EQ(ZuglDriverThread::IsSoftwareOnly((TkTestSettingsFolder::Path() + "/no-such").c_str()), 1);
     EXPECT_EQ(ZuglDriverThread::IsSoftwareOnly(nullptr), 1);
 }
@@ -157,10 +129,10 @@ TEST(ZuglDriverThreadTest, ASoftwareContextDrawsThroughTheDriversThread)
 
 TEST(ZuglDriverThreadTest, AskingSetsMesasSwitchAndTakesItAwayAgain)
 {
-    const ScopedVariable software("LIBGL_ALWAYS_SOFTWARE", "true");
+    const ScopedEnv software("LIBGL_ALWAYS_SOFTWARE", "true");
     {
-        const ScopedVariable user("mesa_glthread", nullptr);
-        const ScopedVariable debug("MESA_DEBUG", nullptr);
+        const ScopedEnv user("mesa_glthread", nullptr);
+        const ScopedEnv debug("MESA_DEBUG", nullptr);
         {
             const ZuglDriverThread thread;
             EXPECT_EQ(thread.IsAsked(), 1);
@@ -173,8 +145,8 @@ TEST(ZuglDriverThreadTest, AskingSetsMesasSwitchAndTakesItAwayAgain)
     // The user's own settings are kept, whatever they say.
     for (const char *own : {"false", "true"}) {
         SCOPED_TRACE(own);
-        const ScopedVariable user("mesa_glthread", own);
-        const ScopedVariable debug("MESA_DEBUG", "context");
+        const ScopedEnv user("mesa_glthread", own);
+        const ScopedEnv debug("MESA_DEBUG", "context");
         {
             const ZuglDriverThread thread;
             EXPECT_EQ(thread.IsAsked(), 0);
@@ -184,8 +156,8 @@ TEST(ZuglDriverThreadTest, AskingSetsMesasSwitchAndTakesItAwayAgain)
         EXPECT_STREQ(std::getenv("MESA_DEBUG"), "context");
     }
     // A hardware driver's render node: not asked for.
-    const ScopedVariable hardware("LIBGL_ALWAYS_SOFTWARE", "0");
-    const ScopedVariable user("mesa_glthread", nullptr);
+    const ScopedEnv hardware("LIBGL_ALWAYS_SOFTWARE", "0");
+    const ScopedEnv user("mesa_glthread", nullptr);
     if (ZuglDriverThread::IsSoftwareOnly("/dev/dri") == 0) {
         const ZuglDriverThread thread;
         EXPECT_EQ(thread.IsAsked(), 0);
