@@ -366,7 +366,7 @@ LtStatus ModuleCallBacks(int set, LtNat32 code, LtFunc *function)
             if (!*function)
                 return kBadArgument;
             RlDriverStore(&s->working, code, *function);
-            LiSystemUpdate();
+            RlSystemUpdateAfterChange();
         } else {
             *function = RlDriverSlot(&s->working, code);
         }

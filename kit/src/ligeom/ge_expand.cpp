@@ -705,10 +705,18 @@ LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags
         auto *kept = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
         if (flags & kExpandRetain)
             ++p->spare;
-        LtReference *out = LiPrimitiveReferenceCopy(kept, flags & kExpandRetain ? 0 : 1);
+        const bool copies = !(flags & kExpandRetain);
+        LtReference *out = LiPrimitiveReferenceCopy(kept, copies ? 1 : 0);
         EachNode(Ring(out), [&](RlGenericReference *n) {
-            if (n->data)
-                RetainedRefresh(static_cast<LtPrimitive>(n->data), p, flags);
+            if (!n->data)
+                return;
+            auto *member = static_cast<LtPrimitive>(n->data);
+            // A copy is made for this request alone: like any result made
+            // by expansion it is temporary (unless the request keeps what it
+            // makes), so the caller's contraction gives it back.
+            if (copies && !(flags & kExpandKeep))
+                member->flags |= kMadeByExpansion;
+            RetainedRefresh(member, p, flags);
         });
         return out;
     }
@@ -1030,12 +1038,10 @@ LtReference *LiPrimitiveListExpandBase(LtReference *ring, LtContents contents, L
 namespace
 {
 
-// Gives back a retained ring: a primitive made by expansion goes with its
-// node (0x4000000 made inside an execute context, 0x2000000 outside).
-LtStatus RetainedFree(LtReference *ring)
+// Gives back a retained ring: a primitive carrying one of the `made` bits
+// goes with its node, any other only loses the node.
+LtStatus RetainedFree(LtReference *ring, LtNat32 made)
 {
-    LtNat32 code = 0;
-    const LtNat32 made = LiExecuteGet(&code) == 0 ? kMadeInside : kMadeOutside;
     LtStatus status = 0;
     while (ring) {
         LtReference *node = nullptr;
@@ -1063,15 +1069,21 @@ LtStatus LiPrimitiveContractRetained(LtPrimitive p)
     p->flags &= ~kHoldsRetained;
     auto *ring = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
     RlPrimPropertyObjectSet(p, LI_PROP_PRIM_RETAINED, nullptr);
-    return RetainedFree(ring);
+    // Contraction gives back what was made in the same kind of context it
+    // runs in (0x4000000 inside an execute context, 0x2000000 outside).
+    LtNat32 code = 0;
+    return RetainedFree(ring, LiExecuteGet(&code) == 0 ? kMadeInside : kMadeOutside);
 }
 
 // The destroy hook of the retained property: the ring goes with the
-// primitive that holds it.
+// primitive that holds it, and so does every primitive its expansion made,
+// wherever that was. A render's expansion retained inside an execute
+// context and kept past it (contraction off) is otherwise lost when its
+// primitive is destroyed outside one.
 LtStatus RlRetainedDestroy(LtPrimitive p)
 {
     auto *ring = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
-    return ring ? RetainedFree(ring) : 0;
+    return ring ? RetainedFree(ring, kMadeInside | kMadeOutside) : 0;
 }
 
 // ---- Ancestors -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -64,11 +65,15 @@ struct RlMultiThreadJob
     // A non-zero answer of the farmer's output: workers stop sending rows
     // and taking sub-tasks.
     std::atomic<uint32_t> refused{0};
-    // The farmer's current driver and interrupt test, which workers ask
-    // one at a time.
+    // The farmer's current driver and interrupt test. The test runs on one
+    // thread at a time: the workers' asks, and the farmer's own while it
+    // waits for rows (a test that asks the application belongs on the
+    // thread that started the job, and this way it is asked there too).
+    // Its first answer other than 0 is the answer to every later ask.
     _LtDriver *driver = nullptr;
     LtStatus (*interrupt)(void) = nullptr;
     std::mutex interruptLock;
+    LtStatus interrupted = 0;
 };
 
 namespace
@@ -116,16 +121,27 @@ LtStatus RelayType(LtInt32)
     return 0;
 }
 
-// A worker's interrupt test asks the farmer's, one worker at a time.
-LtStatus RelayInterrupt(void)
+// The farmer's interrupt test, one asker at a time.
+LtStatus AskInterrupt(RlMultiThreadJob *job)
 {
-    RlMultiThreadState *st = RlMultiThreadCurrent();
-    RlMultiThreadJob *job = st ? st->job : nullptr;
     if (!job || !job->interrupt)
         return 0;
     std::lock_guard<std::mutex> guard(job->interruptLock);
-    return job->interrupt();
+    if (job->interrupted == 0)
+        job->interrupted = job->interrupt();
+    return job->interrupted;
 }
+
+// A worker's interrupt test asks the farmer's.
+LtStatus RelayInterrupt(void)
+{
+    RlMultiThreadState *st = RlMultiThreadCurrent();
+    return AskInterrupt(st ? st->job : nullptr);
+}
+
+// How long the farmer waits for a row before it asks its interrupt test
+// again.
+constexpr std::chrono::milliseconds kInterruptPollPeriod{20};
 
 // A finished row of a worker: kept with its sub-task for the farmer.
 LtStatus RelayRow(LtInt32 row, const void *data)
@@ -419,10 +435,16 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
         // while it still runs.
         size_t at = 0;
         for (;;) {
-            job->changed.wait(guard, [&] {
-                return (at < job->parts.size() && (!job->parts[at].rows.empty() || job->parts[at].done)) ||
-                       job->live == 0;
-            });
+            // An interrupt the farmer's thread sees reaches the workers
+            // at their next ask through the same test.
+            guard.unlock();
+            AskInterrupt(job);
+            guard.lock();
+            if (!job->changed.wait_for(guard, kInterruptPollPeriod, [&] {
+                    return (at < job->parts.size() && (!job->parts[at].rows.empty() || job->parts[at].done)) ||
+                           job->live == 0;
+                }))
+                continue;
             if (at < job->parts.size() && !job->parts[at].rows.empty()) {
                 RlMultiThreadJob::Row row = std::move(job->parts[at].rows.front());
                 job->parts[at].rows.pop_front();

@@ -21,10 +21,12 @@
 #include "sn_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 struct _LtView;
 struct _LtEnvironment;
@@ -134,6 +136,10 @@ struct ViewUpdateState
 };
 
 ViewUpdateState g_update;
+// The thread that runs the update, the only one that asks the application
+// whether to stop (other threads, a farm's workers, take its last answer).
+std::atomic<std::thread::id> g_updatingThread{};
+std::atomic<LtStatus> g_applicationAnswer{0};
 
 void Trace(const char *format, const char *text)
 {
@@ -750,6 +756,8 @@ LtStatus Begin(RlSessionViewRecord *r, RlSessionViewRenderState *s, LtNat32 requ
         return kRefused;
     g_update.bits &= ~kUpInterruptible;
     s->updating |= 0x01;
+    g_updatingThread.store(std::this_thread::get_id());
+    g_applicationAnswer.store(0);
     g_update.currentView = r;
     g_update.currentEntity = r->entity;
     g_update.currentSession = r->session->entity;
@@ -1063,12 +1071,16 @@ LtStatus RlSessionViewCheckInterrupt(void)
         return 0;
     if (RlSessionInterruptGet())
         return kInterrupted;
+    if (std::this_thread::get_id() != g_updatingThread.load())
+        return g_applicationAnswer.load();
     if (r->session && r->session->entity) {
         LtData arguments[3] = {RlDataPointer(r->entity), RlDataNat32(s && s->current ? s->current->id : 0),
                                RlDataPointer(s && s->current ? s->current->shader : nullptr)};
         arguments[2].type = 52;
-        if (RlSessionNotifyDispatch(r->session->entity, 10, 501, nullptr, arguments, 3) == 6)
+        if (RlSessionNotifyDispatch(r->session->entity, 10, 501, nullptr, arguments, 3) == 6) {
+            g_applicationAnswer.store(kInterrupted);
             return kInterrupted;
+        }
     }
     return 0;
 }

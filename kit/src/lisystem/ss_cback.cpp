@@ -2,6 +2,7 @@
 // other slot is handed to the module whose number it carries. The kit's own
 // functions are also handed out by slot number.
 #include "limemman.h"
+#include "ss_entry.h"
 #include "ss_state.h"
 
 #include <unordered_map>
@@ -235,7 +236,7 @@ LtStatus LiCallBackSet(LtNat32 slot, LtFunc function)
         result = 0;
     }
     if (result == 0)
-        LiSystemUpdate();
+        RlSystemUpdateAfterChange();
     return result;
 }
 

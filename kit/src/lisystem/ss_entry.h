@@ -48,3 +48,11 @@ LtStatus RlModuleEntryAnswer(const RlModuleEntry &entry, LtNat32 query, LtData *
 // value given against it: a getter whose answer is a new allocation (which
 // that read would leak) answers its type alone then.
 bool RlControlReadForType();
+
+// The update that follows a callback change (LiCallBackSet, a module's own
+// slot store): the modules fetch their kept functions again. It runs only
+// where LiSystemUpdate may run (the application thread, no other thread in
+// the kit); elsewhere, as on a farm worker setting up its own relays in its
+// own context, the change stands and nothing else happens, so no diagnostic
+// reaches the application from a thread it does not expect it on.
+LtStatus RlSystemUpdateAfterChange();

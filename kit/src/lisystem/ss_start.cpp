@@ -1,6 +1,7 @@
 // Kit lifecycle: initialise, install, start, purge, update and terminate
 // the kit modules in install order.
 #include "limemman.h"
+#include "ss_entry.h"
 #include "ss_state.h"
 
 #include <cstdlib>
@@ -251,6 +252,14 @@ LtStatus LiSystemUpdate(void)
         if (m->installed && m->initialised && m->start)
             status |= m->start();
     return status;
+}
+
+LtStatus RlSystemUpdateAfterChange()
+{
+    RlSystemState *st = g_rlState;
+    if (!st || !RlOnApplicationThread() || st->threadsBegun)
+        return 0;
+    return LiSystemUpdate();
 }
 
 LtStatus LiSystemPurge(void)

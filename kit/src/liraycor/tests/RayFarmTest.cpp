@@ -2,8 +2,8 @@
 // worker threads installed: the preview and "Raytrace Full" pictures on 16
 // workers equal the one-thread pictures byte for byte (both task kinds,
 // with and without oversampling), the workers really run the lines, and an
-// interrupt seen on a worker stops the job with 0x40 and leaves the next
-// render whole.
+// interrupt seen on a worker or by the caller's thread stops the job with
+// 0x40 and leaves the next render whole.
 #include "RayPassFixture.h"
 #include "RayScene.h"
 #include "mt_vars.h"
@@ -150,10 +150,12 @@ TEST_F(RayFarmTest, SixteenWorkersGiveTheOneThreadPicture)
         ASSERT_EQ(LiExecute(c.action), 0u);
         EXPECT_EQ(Pixels(), one);
         // The lines ran on worker threads (how many took part is up to the
-        // scheduler), and the caller's view is current again.
+        // scheduler), each asking the caller's interrupt test, which the
+        // caller's thread asks too while it waits for their rows; the
+        // caller's view is current again.
         const std::set<std::thread::id> asked = Asked();
-        EXPECT_FALSE(asked.empty());
-        EXPECT_EQ(asked.count(std::this_thread::get_id()), 0u);
+        EXPECT_GE(asked.size(), 2u);
+        EXPECT_EQ(asked.count(std::this_thread::get_id()), 1u);
         EXPECT_EQ(LiViewGet(), view);
         EXPECT_EQ(image_->xmin, 0);
         EXPECT_EQ(image_->xmax, LtInt32(w - 1));
@@ -187,11 +189,9 @@ TEST_F(RayFarmTest, AnInterruptOnAWorkerStopsTheJob)
                 Clear();
                 EXPECT_EQ(LiExecute(c.action), 0x40u);
                 // Every thread stops at its next line once one has seen the
-                // interrupt, so most of the picture is never drawn.
+                // interrupt (the first answer stands for every later ask),
+                // so most of the picture is never drawn.
                 EXPECT_LT(RowsAsIn(one), h / 2);
-                if (workers) {
-                    EXPECT_EQ(Asked().count(std::this_thread::get_id()), 0u);
-                }
             }
         }
 

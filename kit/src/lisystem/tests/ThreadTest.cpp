@@ -175,6 +175,23 @@ TEST_F(KitTest, TheApplicationsOwnThreadsRunTheKitMultithreaded)
         EXPECT_EQ(told[0].status, 0x20000022u);
         EXPECT_EQ(static_cast<LtNat32>(told[0].arguments[0].value.i32), r.code) << r.name;
     }
+    // A callback change still stands while other threads use the kit, and
+    // the update that follows it is left out without a word: a farm's
+    // workers set their relays so, and a diagnostic from their threads
+    // would reach the application where it does not expect one.
+    constexpr LtNat32 kProgressSlot = 0x1000C;
+    const LtFunc before = LiCallBackGet(kProgressSlot);
+    auto progress = reinterpret_cast<LtFunc>(+[](LtNat32, LtNat32) -> LtStatus { return 0; });
+    Recorded().clear();
+    EXPECT_EQ(LiCallBackSet(kProgressSlot, progress), 0u);
+    EXPECT_EQ(LiCallBackGet(kProgressSlot), progress);
+    EXPECT_TRUE(RecordedWith(kApplicationThreadMessage).empty());
+    LtStatus workerSet = 1;
+    std::thread setter([&] { workerSet = LiCallBackSet(kProgressSlot, before); });
+    setter.join();
+    EXPECT_EQ(workerSet, 0u);
+    EXPECT_EQ(LiCallBackGet(kProgressSlot), before);
+    EXPECT_TRUE(RecordedWith(kApplicationThreadMessage).empty());
     ASSERT_NE(g_rlRegistry, nullptr);
     constexpr int kRecords = 64, kRounds = 2000;
     std::atomic<int> twice{0};

@@ -54,5 +54,17 @@ LtReference *ZurenderProceduralClass::ProceduralGeometry(_LtPrimitive *primitive
     LtReference *result = BuildFragmentGeometry(fragment, transform, material, space, kDemandFlags);
     if (space)
         LiShaderDestroy(space);
+    // Every piece was made for this expansion: announced so, it goes with
+    // the ring a render retains on the primitive, as well as when an
+    // unretained expansion is contracted.
+    if (primitive && result) {
+        const auto *ring = reinterpret_cast<const RlGenericReference *>(result);
+        const RlGenericReference *node = ring->next;
+        do {
+            if (node->data)
+                LiPrimitiveExpandUpdate(primitive, static_cast<_LtPrimitive *>(node->data), 1);
+            node = node->next;
+        } while (node != ring->next);
+    }
     return result;
 }
