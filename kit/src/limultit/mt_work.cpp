@@ -441,7 +441,8 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
             AskInterrupt(job);
             guard.lock();
             if (!job->changed.wait_for(guard, kInterruptPollPeriod, [&] {
-                    return (at < job->parts.size() && (!job->parts[at].rows.empty() || job->parts[at].done)) ||
+                    return (at < job->parts.size() &&
+                            (!job->parts[at].rows.empty() || job->parts[at].done)) ||
                            job->live == 0;
                 }))
                 continue;
