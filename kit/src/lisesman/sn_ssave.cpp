@@ -116,6 +116,36 @@ LtStatus ReadWord(LtNat32 kind, LtNat32 *value, RlObjectStream *s)
     return LiDataObjectRead(kind, value, s);
 }
 
+// Reads a kit view the stream shares by id. A view this read made is noted
+// in `made`: the stream's ids lead to it, so its holder withdraws it from
+// them before freeing it, and a later mention of its id (damage) fails
+// instead of reaching the freed view. One met again while the stream skips
+// is the object itself, which its first holder frees, so this read holds a
+// copy of its own.
+LtStatus ReadKitView(void **view, void **made, RlObjectStream *s)
+{
+    LtStatus read = LiDataObjectRead(kKitViewObject, view, s);
+    if (!*view)
+        return read;
+    const RlObjectHolding holding = RlObjectLastHolding(kKitViewObject, s);
+    if (holding.made)
+        *made = *view;
+    else if (!holding.own && !(*view = LiViewCopy(static_cast<_LtView *>(*view))))
+        read |= kNoMemory;
+    return read;
+}
+
+// Frees a view ReadKitView handed out, withdrawing it from the stream's ids
+// first when the read made it.
+void DropKitView(void *view, const void *made, RlObjectStream *s)
+{
+    if (!view)
+        return;
+    if (view == made)
+        RlObjectStreamWithdraw(kKitViewObject, view, s);
+    LiViewDestroy(static_cast<_LtView *>(view));
+}
+
 LtEntity TopOf(LtEntity e)
 {
     for (LtEntity p = RlEntityGetParent(e); p; p = RlEntityGetParent(p))
@@ -282,7 +312,15 @@ LtStatus ReadText(char **out, RlObjectStream *s)
     return status;
 }
 
-LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v)
+// The kit views a session's stream record made, which the stream's ids
+// lead to until the record is given up.
+struct MadeViews
+{
+    void *view = nullptr;
+    void *defaultView = nullptr;
+};
+
+LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v, MadeViews &made)
 {
     LtStatus status = 0;
     if (v <= 2) {
@@ -299,9 +337,9 @@ LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v)
         return status;
     // The views read belong to the record, which frees them when a later
     // item fails.
-    if ((status = LiDataObjectRead(kKitViewObject, &r->view, s)) & 2)
+    if ((status = ReadKitView(&r->view, &made.view, s)) & 2)
         return status;
-    if (v > 8 && ((status = LiDataObjectRead(kKitViewObject, &r->defaultView, s)) & 2))
+    if (v > 8 && ((status = ReadKitView(&r->defaultView, &made.defaultView, s)) & 2))
         return status;
     if ((status = LiDataObjectRead(13, r->bounds, s)) & 2)
         return status;
@@ -367,16 +405,26 @@ LtStatus SessionStreamRead(LtEntity entity, void *stream, void **data)
     if (!r)
         return kNoMemory;
     r->entity = entity;
-    LtStatus status = StreamReadItems(r, s, v);
+    MadeViews made;
+    // The record goes with the views it holds; those it made leave the
+    // stream's ids first.
+    auto release = [&]() {
+        for (void **view : {&r->view, &r->defaultView}) {
+            DropKitView(*view, *view == made.view || *view == made.defaultView ? *view : nullptr, s);
+            *view = nullptr;
+        }
+        RlSessionRecordRelease(r);
+    };
+    LtStatus status = StreamReadItems(r, s, v, made);
     if ((status & 2) || !r->current) {
         // The entities read so far belong to the read, which takes them
         // apart; the record goes here.
-        RlSessionRecordRelease(r);
+        release();
         return (status & 2) ? status : 2;
     }
     r->flags &= ~kSolution;
     if ((status = RlSessionsEnter(entity)) & 2) {
-        RlSessionRecordRelease(r);
+        release();
         return status;
     }
     *data = r;
@@ -898,49 +946,29 @@ LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
     LiDeallocate(name);
     if (!driver)
         return 2;
-    // The view items of the stored version. A view this read made is
-    // withdrawn from the stream's ids before it is freed, so that a later
-    // mention of its id (damage) fails instead of reaching the freed view;
-    // one met again while the stream skips is its first holder's, so this
-    // read holds a copy of its own.
+    // The view items of the stored version (ReadKitView: a view this read
+    // made leaves the stream's ids before it is freed; one met again while
+    // the stream skips is copied).
     void *kitView = nullptr, *madeView = nullptr;
     LtNat32 number = 0xFFFFFFFFu;
-    auto readView = [s](void **view, void **made) {
-        LtStatus read = LiDataObjectRead(kViewObject, view, s);
-        if (!*view)
-            return read;
-        const RlObjectHolding holding = RlObjectLastHolding(kViewObject, s);
-        if (holding.made)
-            *made = *view;
-        else if (!holding.own && !(*view = LiViewCopy(static_cast<_LtView *>(*view))))
-            read |= kNoMemory;
-        return read;
-    };
-    auto dropView = [s](void *view, void *made) {
-        if (!view)
-            return;
-        if (view == made)
-            RlObjectStreamWithdraw(kViewObject, view, s);
-        LiViewDestroy(static_cast<_LtView *>(view));
-    };
     if (v < 9) {
-        status = readView(&kitView, &madeView);
+        status = ReadKitView(&kitView, &madeView, s);
     } else if (v <= 23) {
         status = ReadWord(kWord, &number, s);
         if (!(status & 2) && number == 0xFFFFFFFFu)
-            status |= readView(&kitView, &madeView);
+            status |= ReadKitView(&kitView, &madeView, s);
         void *dropped = nullptr, *madeDropped = nullptr;
         if (!(status & 2))
-            status |= readView(&dropped, &madeDropped);
-        dropView(dropped, madeDropped);
+            status |= ReadKitView(&dropped, &madeDropped, s);
+        DropKitView(dropped, madeDropped, s);
     }
     if (status & 2) {
-        dropView(kitView, madeView);
+        DropKitView(kitView, madeView, s);
         return status;
     }
     RlSessionViewRecord *r = RlSessionViewRecordNew(driver, reinterpret_cast<void *>(1));
     if (!r) {
-        dropView(kitView, madeView);
+        DropKitView(kitView, madeView, s);
         return kNoMemory;
     }
     r->entity = entity;
@@ -964,7 +992,7 @@ LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
             RlEntitySetParent(configuration, entity);
         }
     }
-    dropView(kitView, madeView);
+    DropKitView(kitView, madeView, s);
     // The configuration frees the view with the record on failure.
     if (status & 2) {
         RlObjectStreamWithdraw(kViewObject, madeView, s);

@@ -5,19 +5,26 @@
 // ray-trace core (traced shadows). The light the render uses has its
 // "shadows" on, and the floor where the box hides the light is dark
 // beside the lit floor round it; a light whose description has no shadows
-// lights that floor as the rest. Each pixel is classed by casting the
-// camera's ray against the floor and the box here.
+// lights that floor as the rest. The same render goes into a JPEG file
+// through a view whose driver is the JPEG driver, while a window is
+// repainted from the shadow maps' progress. Each pixel is classed by
+// casting the camera's ray against the floor and the box here.
 #include "RadiosityBoxScene.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 LI_EXPORT LtShaderReference *LiLightListGet(void);
 
@@ -31,6 +38,9 @@ constexpr LtNat32 kSize = 96;
 // The session manager's message handler control, and the notice a view
 // sends before its method runs.
 constexpr LtNat32 kMessageHandler = 0x170003, kRenderBegins = 506;
+// A session view's output device, and the value that leaves it without one.
+constexpr LtNat32 kViewDevice = 0xB08018;
+void *const kNoDevice = reinterpret_cast<void *>(uintptr_t{1});
 // The ray-trace core's own pass as a session view's method, and its
 // switch.
 constexpr LtNat32 kRayTraceCore = 0x880001, kRayTracing = 0x880004;
@@ -86,8 +96,35 @@ double BoxHit(const Vec &o, const Vec &d)
 // its method runs, read when the view tells the application it begins.
 std::vector<LtShader> g_renderLights;
 
-int Handler(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+// The session's progress reports (an item begins, reaches a fraction,
+// ends; the first value is the item) and the item the light list makes its
+// shadow maps under.
+constexpr LtNat32 kProgressBegins = 600, kProgressEnds = 601, kProgressAt = 602, kShadowMapItem = 0x170800;
+// A viewer repaints its window from every progress report; outside a
+// render that leaves the window's driver current. With a window driver
+// given, every report while the shadow maps are made sets it current, and
+// is counted.
+_LtDriver *g_windowDriver = nullptr;
+bool g_makingMaps = false;
+int g_repaints = 0;
+
+void Repaint(LtNat32 number, const LtData *values, LtNat32 count)
 {
+    const bool item = count > 0 && values[0].value.n32 == kShadowMapItem;
+    if (number == kProgressBegins && item)
+        g_makingMaps = true;
+    if (g_windowDriver && g_makingMaps &&
+        (number == kProgressBegins || number == kProgressAt || number == kProgressEnds)) {
+        LiDriverSet(g_windowDriver);
+        ++g_repaints;
+    }
+    if (number == kProgressEnds && item)
+        g_makingMaps = false;
+}
+
+int Handler(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *values, LtNat32 count)
+{
+    Repaint(number, values, count);
     if (number == kRenderBegins) {
         g_renderLights.clear();
         if (LtShaderReference *ring = LiLightListGet()) {
@@ -121,7 +158,7 @@ protected:
         handler.type = LtTypeFunc;
         handler.value.func = reinterpret_cast<LtFunc>(Handler);
         ASSERT_EQ(LiControlSet(kMessageHandler, &handler), 0u);
-        driver_ = LiDriverFindFromName("lidrvimg");
+        driver_ = LiDriverFindFromName(driverName_);
         ASSERT_NE(driver_, nullptr);
         session_ = LiEntityCreateSession("shadows", nullptr);
         ASSERT_NE(session_, nullptr);
@@ -220,6 +257,33 @@ protected:
         return p[0] < -1.7 && p[0] > -4 && std::fabs(p[2]) < 2.5 ? 1 : 0;
     }
 
+    // The mean brightness of the lit floor beside the shadow and of the
+    // floor in the box's shadow, over the pixels whose neighbours within 2
+    // are of their class.
+    static void FloorMeans(const unsigned char *data, size_t stride, double *lit, double *shadowed)
+    {
+        double sum[3] = {}, count[3] = {};
+        for (LtNat32 y = 2; y + 2 < kSize; ++y)
+            for (LtNat32 x = 2; x + 2 < kSize; ++x) {
+                const int c = Class(x, y);
+                bool inner = c != 0;
+                for (int dy = -2; dy <= 2 && inner; ++dy)
+                    for (int dx = -2; dx <= 2 && inner; ++dx)
+                        inner = Class(x + dx, y + dy) == c;
+                if (!inner)
+                    continue;
+                const unsigned char *px = data + size_t{y} * stride + size_t{x} * 3;
+                sum[c] += (px[0] + px[1] + px[2]) / 3.0;
+                ++count[c];
+            }
+        ASSERT_GT(count[1], 40);
+        ASSERT_GT(count[2], 20);
+        *lit = sum[1] / count[1];
+        *shadowed = sum[2] / count[2];
+    }
+
+    // The driver the session view draws through.
+    const char *driverName_ = "lidrvimg";
     LtEntity session_ = nullptr, view_ = nullptr, scene_ = nullptr;
     _LtDriver *driver_ = nullptr;
     LtImage image_ = nullptr;
@@ -250,23 +314,8 @@ TEST_P(SessionViewShadowHost, TheRenderLightCastsTheBoxsShadowOnTheFloorWhenItsD
                 out.write(rgb, 3);
             }
     }
-    double sum[3] = {}, count[3] = {};
-    for (LtNat32 y = 2; y + 2 < kSize; ++y)
-        for (LtNat32 x = 2; x + 2 < kSize; ++x) {
-            const int c = Class(x, y);
-            bool inner = c != 0;
-            for (int dy = -2; dy <= 2 && inner; ++dy)
-                for (int dx = -2; dx <= 2 && inner; ++dx)
-                    inner = Class(x + dx, y + dy) == c;
-            if (!inner)
-                continue;
-            const unsigned char *px = image_->data + size_t{y} * image_->stride + size_t{x} * 3;
-            sum[c] += (px[0] + px[1] + px[2]) / 3.0;
-            ++count[c];
-        }
-    ASSERT_GT(count[1], 40);
-    ASSERT_GT(count[2], 20);
-    const double lit = sum[1] / count[1], shadowed = sum[2] / count[2];
+    double lit = 0, shadowed = 0;
+    ASSERT_NO_FATAL_FAILURE(FloorMeans(image_->data, image_->stride, &lit, &shadowed));
     ASSERT_GT(lit, 40) << "the floor beside the shadow is lit";
     if (GetParam().shadows)
         EXPECT_LT(shadowed, 0.4 * lit) << "lit " << lit << ", in the box's shadow " << shadowed;
@@ -279,6 +328,76 @@ INSTANTIATE_TEST_SUITE_P(Renderers, SessionViewShadowHost,
                                            ShadowCase{"RayTraceCoreTracedShadow", kRayTraceCore, 2, true},
                                            ShadowCase{"ScanLineNoShadows", kScanLine, 1, false},
                                            ShadowCase{"RayTraceCoreNoShadows", kRayTraceCore, 2, false}),
+                         [](const ::testing::TestParamInfo<ShadowCase> &info) { return info.param.name; });
+
+// The same render through a session view whose driver is the JPEG file
+// driver and whose device is the file, as an export renders: a viewer
+// repaints its window (the image driver) from each progress report of the
+// shadow maps the light list makes before the method runs. The render
+// still goes to the JPEG driver, the file holds the picture with the box's
+// shadow, and the JPEG driver is the current one afterwards.
+class SessionViewShadowJpegHost : public SessionViewShadowHost
+{
+protected:
+    SessionViewShadowJpegHost() { driverName_ = "lidrvjpg"; }
+    void TearDown() override
+    {
+        g_windowDriver = nullptr;
+        g_makingMaps = false;
+        g_repaints = 0;
+        SessionViewShadowHost::TearDown();
+        if (!folder_.empty()) {
+            std::remove((folder_ + "/view.jpg").c_str());
+            ::rmdir(folder_.c_str());
+        }
+    }
+    std::string folder_;
+};
+
+TEST_P(SessionViewShadowJpegHost, TheFileHoldsTheShadowAndTheJpegDriverStaysCurrent)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tk-shadow-jpeg-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    const std::string path = folder_ + "/view.jpg";
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const LtData device = RlDataPointer(file);
+    ASSERT_FALSE(LiEntitySetVariable(view_, kViewDevice, &device) & 2);
+    g_windowDriver = LiDriverFindFromName("lidrvimg");
+    ASSERT_NE(g_windowDriver, nullptr);
+    ASSERT_EQ(LiDriverSet(driver_), 0u);
+    LtData request[1] = {RlDataNat32(kRenderNow)};
+    const LtStatus rendered = LiEntityAction(view_, kRenderAction, request);
+    _LtDriver *const after = LiDriverGet();
+    g_windowDriver = nullptr;
+    const LtData none = RlDataPointer(kNoDevice);
+    LiEntitySetVariable(view_, kViewDevice, &none);
+    std::fclose(file);
+    ASSERT_GT(g_repaints, 0) << "the window was repainted while the shadow maps were made";
+    ASSERT_EQ(rendered, 0u) << std::hex << rendered;
+    EXPECT_EQ(after, driver_) << "the JPEG driver is current after the render";
+    ASSERT_EQ(g_renderLights.size(), 1u);
+    LtData shadows{};
+    ASSERT_EQ(LiShaderGetArg(g_renderLights[0], "shadows", &shadows), 0u);
+    EXPECT_EQ(shadows.value.n32, 1u) << "the render light's \"shadows\"";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(jpeg.empty()) << "the file holds the picture";
+    image_ = LiImageCreate();
+    ASSERT_NE(image_, nullptr);
+    image_->width = image_->height = kSize;
+    ASSERT_EQ(LiDriverJPGDecompress(jpeg.data(), LtNat32(jpeg.size()), image_), 0u);
+    double lit = 0, shadowed = 0;
+    ASSERT_NO_FATAL_FAILURE(FloorMeans(image_->data, image_->stride, &lit, &shadowed));
+    ASSERT_GT(lit, 40) << "the floor beside the shadow is lit";
+    EXPECT_LT(shadowed, 0.4 * lit) << "lit " << lit << ", in the box's shadow " << shadowed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SessionViewShadowJpegHost,
+                         ::testing::Values(ShadowCase{"ScanLineShadowMap", kScanLine, 1, true},
+                                           ShadowCase{"RayTraceCoreTracedShadow", kRayTraceCore, 2, true}),
                          [](const ::testing::TestParamInfo<ShadowCase> &info) { return info.param.name; });
 
 // A light studio's flags and usage, set through its variables, are taken
