@@ -8,6 +8,7 @@
 #include "lixform.h"
 #include "sd_vars.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -634,6 +635,75 @@ TEST_F(Procedurals, RetainedResultsServeAgainUntilTheirLastUseGoes)
     std::erase(made_, group);
     EXPECT_EQ(LiPrimitiveDestroy(group), 0u);
     EXPECT_EQ(g_calls.release, 4);
+}
+
+// With contraction off a primitive's retained results outlive their last
+// use. A request that does not retain gets copies of them, made for it
+// alone: temporary unless the request keeps what it makes, so its own
+// contraction gives them back. And the results a render retained inside
+// its execute context go with their primitive when it is destroyed outside
+// one.
+TEST_F(Procedurals, CopiesOfRetainedResultsAreTemporaryAndEveryMadeResultGoesWithItsPrimitive)
+{
+    auto contract = [](bool on) {
+        const LtData v = RlDataNat32(on ? 1 : 0, LtTypeBoolean);
+        return LiControlSet(LI_CONTROL_CONTRACT_GEOMETRY, &v);
+    };
+    ASSERT_EQ(contract(false), 0u);
+    int data[2] = {};
+    LtPrimitive a = Procedural(&data[0]), b = Procedural(&data[1]);
+    LtReference *members = RingOf({a, b});
+    LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
+    LiPrimitiveReferenceDestroy(members, 0);
+    LtTransform move = LiTransformCreate();
+    const LtFloat by[3] = {0, 2, 0};
+    ASSERT_EQ(LiTransformTranslate(move, by), 0u);
+    ASSERT_EQ(RlPrimitiveTransformSet(group, move), 0u);
+    LiTransformDestroy(move);
+
+    LtReference *kept = LiPrimitiveExpand(group, nullptr, 0x10);
+    const std::vector<LtPrimitive> retained = RingPrimitives(kept);
+    ASSERT_EQ(retained.size(), 2u);
+    struct Case
+    {
+        const char *name;
+        LtNat32 flags;
+        bool temporary;
+    };
+    for (const Case &c : {Case{"plain", 0, true}, Case{"keeping", 0x200, false}}) {
+        SCOPED_TRACE(c.name);
+        const LtNat32 before = RlPrimitivesInUse();
+        LtReference *copies = LiPrimitiveExpand(group, nullptr, c.flags);
+        const std::vector<LtPrimitive> items = RingPrimitives(copies);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(RlPrimitivesInUse(), before + 2);
+        for (LtPrimitive item : items) {
+            EXPECT_EQ(std::count(retained.begin(), retained.end(), item), 0);
+            EXPECT_EQ((LiPrimitiveGetFlags(item) & 0x400) != 0, c.temporary);
+        }
+        EXPECT_EQ(LiPrimitiveReferenceContract(copies), 0u);
+        if (c.temporary) {
+            EXPECT_EQ(RlPrimitivesInUse(), before);
+        } else {
+            EXPECT_EQ(RlPrimitivesInUse(), before + 2);
+            for (LtPrimitive item : items)
+                EXPECT_EQ(LiPrimitiveDestroy(item), 0u);
+        }
+    }
+    // The last use goes, and the results stay.
+    EXPECT_EQ(LiPrimitiveReferenceContract(kept), 0u);
+    EXPECT_EQ(LiPrimitiveContractRetained(group), 0u);
+    ASSERT_TRUE(LiPrimitiveGetFlags(group) & 0x2000);
+    // Made inside an execute context, as a render's expansion marks them.
+    for (LtPrimitive r : retained) {
+        ASSERT_TRUE(LiPrimitiveGetFlags(r) & 0x2000000);
+        LiPrimitiveSetFlags(r, (LiPrimitiveGetFlags(r) & ~0x2000000u) | 0x4000000u);
+    }
+    const LtNat32 held = RlPrimitivesInUse();
+    std::erase(made_, group);
+    EXPECT_EQ(LiPrimitiveDestroy(group), 0u);
+    EXPECT_EQ(RlPrimitivesInUse(), held - 3);
+    EXPECT_EQ(contract(true), 0u);
 }
 
 // With flag 0x8000 an instance's copy owns an ancestor ring: the instance,
