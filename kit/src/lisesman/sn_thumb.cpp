@@ -46,7 +46,7 @@ namespace
 {
 
 constexpr LtStatus kBadArgument = 0x20000012, kNoMemory = 0x20000006;
-constexpr LtNat32 kQuiet = 0x40000001, kBindInto = 0x40030000;
+constexpr LtNat32 kQuiet = 0x40000001, kBindInto = 0x40030000, kRemove = 0x10000;
 // Flags 0x02, 0x10 and 0x80 added to whatever a preview entity has.
 constexpr LtNat32 kPreviewMarks = 0x40000092;
 constexpr LtNat32 kEntityFlags = 0x88009;
@@ -714,10 +714,18 @@ LtStatus StyleThumbnail(LtEntity style, LtImage *image)
         const bool wire =
             RlEntityGetVariable(style, kStyleIndex, &index) == 0 && index.value.n32 == kWireFrameStyle;
         Set(s->view, 0xB08014, RlDataNat32(wire ? 0xA0001 : 0xC0003, LtTypeEnum));
-    } else {
-        Set(s->view, 0xB08035, RlDataPointer(style));
+        return RlPreviewViewRender(s->view, image);
     }
-    return RlPreviewViewRender(s->view, image);
+    // The preview view takes a style of no container into its slot itself
+    // (one in a container through a reference): such a style leaves the
+    // view again after the render, or the next thumbnail would release it
+    // from the slot and destroy the application's style.
+    const bool freeStanding = !RlEntityGetParent(style);
+    Set(s->view, 0xB08035, RlDataPointer(style));
+    status = RlPreviewViewRender(s->view, image);
+    if (freeStanding && RlEntityGetParent(style) == s->view)
+        RlEntitySetEntity(style, nullptr, nullptr, kRemove);
+    return status;
 }
 
 void DestroyScene(RlThumbnailScene *s, LtStatus *status)

@@ -4,7 +4,8 @@
 // folder a restore adds and takes out again, and the older layout whose
 // primitives name their material and texture space by entity path. The
 // kit runs with the real shading module, the standard set and the classic
-// and pro lights, beside the shader index and description stand-ins.
+// and pro lights and the kit's shader descriptions, over a shader index the
+// test fills.
 #include "FakeEntityCreators.h"
 #include "SessionArchiveModules.h"
 #include "dr_drivr.h"
@@ -13,7 +14,8 @@
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
-#include "FakeSessionViews.h"
+#include "LightStudioIndex.h"
+#include "sn_shdes.h"
 #include "LcTagIntShader.h"
 #include "liitface.h"
 #include "lishclas.h"
@@ -74,11 +76,15 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderIndexAddDefaults();
+        // Light studios describe themselves with the interfaces module's
+        // "light studio", listed in the index as the kit's own index
+        // lists it.
+        AddLightStudioToIndex();
         for (LtEntryFunc entry : SessionArchiveModules())
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         ASSERT_EQ(RlSessionArchiveDeclarePaths(), kRlEntityPathsProperty);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
@@ -93,7 +99,6 @@ protected:
         // Each session frees the model primitives it owns as it goes.
         if (g_rlRegistry)
             LiSystemTerminate();
-        FakeSessionViewsReset();
         FakeShaderIndexClear();
         EXPECT_EQ(LivePrimitiveCount(), m_primitives);
         std::string command = "rm -rf '" + m_folder + "'";

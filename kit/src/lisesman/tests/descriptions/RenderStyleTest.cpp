@@ -1,15 +1,20 @@
-// Render-style entities over the real shader database, shading and
-// interfaces modules and the session views' stand-in: the class as the session manager registers it, made by
-// LiEntityCreateRenderStyle, its variables and actions, copies owning their
-// own thumbnail, the update that makes the render shader, and both stored
-// forms read back and compared, with truncated and damaged input refused
-// cleanly.
+// Render-style entities over the kit's shader descriptions and the real
+// shader database, shading and interfaces modules (the thumbnails the render
+// queue renders are recorded, not drawn): the class as the session manager
+// registers it, made by LiEntityCreateRenderStyle, its variables (the edit
+// state is the description's restore point) and actions, copies owning
+// their own thumbnail and description, the update that makes the render
+// shader, copies and updates that run out of memory leaving nothing, and
+// both stored forms read back and compared, with truncated and damaged
+// input and a shader the index does not list refused cleanly.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "AllocationCountdown.h"
 #include "ElementEndFixture.h"
+#include "FakeSessionViews.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "TestImage.h"
@@ -17,7 +22,6 @@
 #include "RenderStyleRecorder.h"
 #include "ShaderCount.h"
 #include "ShaderNames.h"
-#include "FakeSessionViews.h"
 #include "liitface.h"
 #include "lishslte.h"
 #include "livm.h"
@@ -70,11 +74,10 @@ class RenderStyle : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FakeSessionViewsReset();
         FakeShaderIndexClasses()[10] = 0x8C0001;
         FakeShaderIndex()[kToon] = {0x8C0001, "toon"};
         FakeShaderIndex()[kSketch] = {0x8C0001, "sketch"};
-        FakeSessionViews().argumentNames[2000] = "edge width";
+        FakeShaderIndexArguments()[kToon] = {{2000, "edge width", 0}};
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
@@ -93,11 +96,16 @@ protected:
             {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}}, {}, {},
             RecordingStyleEntries());
         TestShaderDefine(0x8C0001, "view", 1, {{"interface class", LtTypeNat32, Nat(0x8C0006)}});
+        // A render style the shader index does not list.
+        TestShaderDefine(
+            0x8C0001, "unlisted", 1,
+            {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(1)}}, {}, {},
+            RecordingStyleEntries());
         // The interfaces module made the post-process class.
         ASSERT_STREQ(RlShaderClassName(0x440001), "postprocess");
         TestShaderDefine(0x440001, "tint", 1, {{"level", LtTypeDouble, RlDataReal(0.5)}});
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         FakeShaderIndexInstall();
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
@@ -113,10 +121,9 @@ protected:
         LiShaderDestroy(toon);
         if (g_rlRegistry)
             LiSystemTerminate();
-        EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
+        EXPECT_EQ(RlShaderDescLiveCount(), 0u) << "descriptions left";
         EXPECT_EQ(KitShadersLive(), 0) << "shaders left";
         FakeShaderIndexClear();
-        FakeSessionViewsReset();
     }
     static void SetVersion(LtNat32 version)
     {
@@ -172,9 +179,8 @@ protected:
     LtEntity FullStyle()
     {
         LtEntity e = Style("full");
-        LtData flags = Nat(0x19, LtTypeBitfield), edit = Nat(0x6, LtTypeBitfield), width = RlDataReal(2.5);
+        LtData flags = Nat(0x19, LtTypeBitfield), width = RlDataReal(2.5);
         EXPECT_EQ(LiEntitySetVariable(e, 0x1108005, &flags), 0u);
-        EXPECT_EQ(LiEntitySetVariable(e, 0x8046, &edit), 0u);
         EXPECT_EQ(LiShaderSetArg(RlShaderDescGetShader(Of(e)->description), "edge width", &width), 0u);
         LtImage preview = TestImageCreate(3, 2, 24);
         preview->data[0] = 0xAB;
@@ -201,10 +207,9 @@ protected:
             ring = LiShaderReferenceAppend(ring, LiShaderReferenceCreate(stranger));
         return ring;
     }
-    // The style's post-process list: each shader's name and "level",
-    // sorted; "none" without a list. The materials stand-in's rings start
-    // at their handle where the kit's end at it, so the order is left to
-    // the tests over the kit's own rings (the session views' pictures).
+    // The style's post-process list in its ring order (a ring's handle is
+    // its last node): each shader's name and "level"; "none" without a
+    // list.
     static std::string ListOf(LtEntity e)
     {
         LtData list{};
@@ -224,7 +229,6 @@ protected:
             if (node == last || entries.size() > 16)
                 break;
         }
-        std::sort(entries.begin(), entries.end());
         std::string out;
         for (const std::string &entry : entries)
             out += entry;
@@ -291,7 +295,7 @@ TEST_F(RenderStyle, CreatingWrapsACopyOfTheShaderInADescriptionNamedByItsIndex)
     EXPECT_EQ(Word(byIndex, 0x8045), kSketch);
     EXPECT_EQ(LiEntityDestroy(byIndex), 0u);
     EXPECT_EQ(LiEntityDestroy(e), 0u);
-    EXPECT_EQ(FakeSessionViews().live, 0);
+    EXPECT_EQ(RlShaderDescLiveCount(), 0u);
 }
 
 TEST_F(RenderStyle, CreatingRefusesOtherInterfacesAndUndoesAFailedDescription)
@@ -300,12 +304,16 @@ TEST_F(RenderStyle, CreatingRefusesOtherInterfacesAndUndoesAFailedDescription)
     const LtNat32 live = RlEntityLiveCount();
     EXPECT_EQ(LiEntityCreateRenderStyle("x", view), nullptr);
     EXPECT_EQ(LiEntityCreateRenderStyle("x", nullptr), nullptr);
-    FakeSessionViews().failures["create"] = 2;
+    // A style the shader index does not list has no index number to be
+    // described by.
+    LtShader unlisted = LiShaderCreate(0x8C0001, "unlisted");
+    ASSERT_NE(unlisted, nullptr);
     const int shaders = KitShadersLive();
-    EXPECT_EQ(LiEntityCreateRenderStyle("x", toon), nullptr);
+    EXPECT_EQ(LiEntityCreateRenderStyle("x", unlisted), nullptr);
     EXPECT_EQ(KitShadersLive(), shaders) << "the copy made for the description is destroyed";
     EXPECT_EQ(RlEntityLiveCount(), live);
-    EXPECT_EQ(FakeSessionViews().live, 0);
+    EXPECT_EQ(RlShaderDescLiveCount(), 0u);
+    LiShaderDestroy(unlisted);
     LiShaderDestroy(view);
 }
 
@@ -332,10 +340,41 @@ TEST_F(RenderStyle, VariablesAnswerByTheirTable)
         EXPECT_EQ(d.type, c.type) << std::hex << c.code;
         EXPECT_EQ(d.value.n32, c.value) << std::hex << c.code;
     }
-    // The edit state goes to the description.
-    LtData edit = Nat(0x40000005, LtTypeBitfield);
-    EXPECT_EQ(LiEntitySetVariable(e, 0x1108003, &edit), 0u);
-    EXPECT_EQ(Word(e, 0x8046), 5u);
+    // The edit state is the description's restore point: a save request
+    // makes one (2), a changed argument marks it modified (6), a restore
+    // request puts the saved argument back and keeps a fresh point, a drop
+    // request removes it. Bits the description does not know are refused.
+    const struct
+    {
+        const char *what;
+        LtNat32 request;
+        LtStatus answer;
+        LtNat32 state;
+        double width;
+    } edits[] = {
+        {"save", 0x100, 0, 2, 1.0},
+        {"save again, unchanged", 0x100, 0, 2, 1.0},
+        {"change the argument", 0, 0, 6, 4.0},
+        {"restore", 0x200, 0, 2, 1.0},
+        {"restore, unchanged", 0x200, 0, 2, 1.0},
+        {"drop", 0x400, 0, 0, 1.0},
+        {"an unknown bit", 0x1, 0x20000012, 0, 1.0},
+    };
+    for (const auto &c : edits) {
+        SCOPED_TRACE(c.what);
+        if (c.request) {
+            const LtData edit = Nat(c.request, LtTypeBitfield);
+            EXPECT_EQ(LiEntitySetVariable(e, c.request == 0x100 ? 0x1108003 : 0x8046, &edit), c.answer);
+        } else {
+            LtData width = RlDataReal(c.width);
+            RlShaderDescArgBlock block{2000, 0, &width};
+            EXPECT_EQ(LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
+        }
+        EXPECT_EQ(Word(e, 0x8046), c.state);
+        LtData width{};
+        EXPECT_EQ(LiShaderGetArg(RlShaderDescGetShader(Of(e)->description), "edge width", &width), 0u);
+        EXPECT_EQ(width.value.d, c.width);
+    }
     // Variables without a set and unknown identifiers answer 2.
     auto set = Slot<LtStatus (*)(LtEntity, void *, LtNat32, const LtData *)>(RlClassSetVariable);
     LtData shader{};
@@ -415,11 +454,30 @@ TEST_F(RenderStyle, ACopyOwnsItsOwnPreviewAndDescription)
     std::string copied = Describe(copy);
     EXPECT_EQ(copied.substr(copied.find(" flags")), before.substr(before.find(" flags")));
 
-    // A failing description copy fails the copy and leaves nothing.
-    FakeSessionViews().failures["copy"] = 0x20000006;
-    const int live = FakeSessionViews().live;
-    EXPECT_EQ(LiEntityCopy(copy, "again"), nullptr);
-    EXPECT_EQ(FakeSessionViews().live, live);
+    // A copy that runs out of memory at any allocation fails whole and
+    // leaves nothing behind; once every allocation is met it succeeds.
+    const LtNat32 entities = RlEntityLiveCount(), descriptions = RlShaderDescLiveCount();
+    const int shaders = KitShadersLive();
+    bool madeAgain = false;
+    for (long n = 1; n < 400 && !madeAgain; ++n) {
+        g_allocationCountdown = n;
+        LtEntity again = LiEntityCopy(copy, "again");
+        const bool reached = g_allocationCountdown == 0;
+        g_allocationCountdown = 0;
+        if (again) {
+            EXPECT_FALSE(reached) << "a copy answered although allocation " << n << " failed";
+            const std::string made = Describe(again);
+            EXPECT_EQ(made.substr(made.find(" flags")), before.substr(before.find(" flags")));
+            LiEntityDestroy(again);
+            madeAgain = true;
+            continue;
+        }
+        ASSERT_TRUE(reached) << "a copy failed with every allocation met";
+        ASSERT_EQ(RlEntityLiveCount(), entities) << "allocation " << n;
+        ASSERT_EQ(RlShaderDescLiveCount(), descriptions) << "allocation " << n;
+        ASSERT_EQ(KitShadersLive(), shaders) << "allocation " << n;
+    }
+    EXPECT_TRUE(madeAgain);
     LiEntityDestroy(copy);
     LiEntityDestroy(bareCopy);
     LiEntityDestroy(bare);
@@ -562,9 +620,12 @@ TEST_F(RenderStyle, OtherActionsReachTheDescription)
     RlShaderDescArgBlock block{2000, 0, &width};
     EXPECT_EQ(LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
     LtData back{};
-    block.value = &back;
+    block = {2000, 0x170002, &back};
     EXPECT_EQ(LiEntityAction(e, 10, reinterpret_cast<LtData *>(&block)), 0u);
     EXPECT_EQ(back.value.d, 3.5);
+    // An argument the style's shader does not have.
+    block = {2001, 0x170002, &back};
+    EXPECT_EQ(LiEntityAction(e, 10, reinterpret_cast<LtData *>(&block)), 0x20000012u);
     EXPECT_EQ(LiEntityAction(e, 0x8123, nullptr), 0x20000012u);
     LiEntityDestroy(e);
 }
@@ -585,14 +646,49 @@ TEST_F(RenderStyle, UpdatingMakesTheRenderShaderAndFollowsTheDescription)
     LiEntityUpdate(e, 0);
     ASSERT_NE(Of(e)->shader, nullptr);
     EXPECT_EQ(ShaderPrototypeName(Of(e)->shader), "sketch");
-    // A failing prepare keeps the shader the style had.
-    FakeSessionViews().failures["prepare"] = 0x20000002;
+    LiEntityDestroy(e);
+
+    // The kept render shader takes the description's changed arguments.
+    e = Style();
+    LiEntityUpdate(e, 0);
+    made = Of(e)->shader;
+    LtData width = RlDataReal(3.5);
+    RlShaderDescArgBlock block{2000, 0, &width};
+    ASSERT_EQ(LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
+    LiEntityUpdate(e, 0);
+    EXPECT_EQ(Of(e)->shader, made);
+    LtData rendered{};
+    ASSERT_EQ(LiShaderGetArg(Of(e)->shader, "edge width", &rendered), 0u);
+    EXPECT_EQ(rendered.value.d, 3.5);
+    LiEntityDestroy(e);
+
+    // A first update that runs out of memory at any allocation answers
+    // the failure and leaves the style without a render shader; once every
+    // allocation is met the update makes it.
+    e = Style();
     auto update = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(RlClassUpdate);
-    LtShader kept = Of(e)->shader;
-    LtNat32 result = 0;
-    EXPECT_EQ(update(e, Of(e), 0, &result), 0x20000002u);
-    EXPECT_EQ(result, 1u);
-    EXPECT_EQ(Of(e)->shader, kept);
+    const int shaders = KitShadersLive();
+    bool prepared = false;
+    for (long n = 1; n < 100 && !prepared; ++n) {
+        LtNat32 result = 0;
+        g_allocationCountdown = n;
+        const LtStatus status = update(e, Of(e), 0, &result);
+        const bool reached = g_allocationCountdown == 0;
+        g_allocationCountdown = 0;
+        if (!reached) {
+            EXPECT_EQ(status, 0u);
+            EXPECT_EQ(result, 4u);
+            EXPECT_NE(Of(e)->shader, nullptr);
+            prepared = true;
+            continue;
+        }
+        SCOPED_TRACE(n);
+        EXPECT_EQ(status, 0x20000006u);
+        EXPECT_EQ(result, 1u);
+        ASSERT_EQ(Of(e)->shader, nullptr);
+        ASSERT_EQ(KitShadersLive(), shaders);
+    }
+    EXPECT_TRUE(prepared);
     LiEntityDestroy(e);
 }
 
@@ -611,7 +707,7 @@ TEST_P(RenderStyleForms, AWrittenStyleReadsBackTheSame)
     LtEntity back = Read(first);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Describe(back), Describe(e));
-    EXPECT_NE(Describe(back).find("flags 19 index 514 edit 6 preview 3x2x24 first 171 shader toon edge 2.5"),
+    EXPECT_NE(Describe(back).find("flags 19 index 514 edit 0 preview 3x2x24 first 171 shader toon edge 2.5"),
               std::string::npos)
         << Describe(back);
     // A style without a thumbnail stores none.
@@ -643,7 +739,7 @@ TEST_P(RenderStyleForms, TruncatedAndDamagedStylesFailCleanly)
         cut.bytes.assign(store.bytes.begin(), store.bytes.begin() + static_cast<std::ptrdiff_t>(limit));
         ASSERT_EQ(Read(cut), nullptr) << "cut at " << limit;
         ASSERT_EQ(RlEntityLiveCount(), live) << "cut at " << limit;
-        ASSERT_EQ(FakeSessionViews().live, 0) << "cut at " << limit;
+        ASSERT_EQ(RlShaderDescLiveCount(), 0u) << "cut at " << limit;
         ASSERT_EQ(KitShadersLive(), shaders) << "cut at " << limit;
         ASSERT_EQ(LiCallBackGet(0x950001), before) << "cut at " << limit;
     }
@@ -653,7 +749,7 @@ TEST_P(RenderStyleForms, TruncatedAndDamagedStylesFailCleanly)
         if (LtEntity back = Read(damaged))
             LiEntityDestroy(back);
         ASSERT_EQ(RlEntityLiveCount(), live) << "damaged at " << at;
-        ASSERT_EQ(FakeSessionViews().live, 0) << "damaged at " << at;
+        ASSERT_EQ(RlShaderDescLiveCount(), 0u) << "damaged at " << at;
         ASSERT_EQ(KitShadersLive(), shaders) << "damaged at " << at;
     }
 }
@@ -669,7 +765,9 @@ TEST_F(RenderStyle, OlderStreamsHoldNoFlagsAndTheOldestNoStyle)
     LtEntity back = Read(store);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Of(back)->styleFlags, 0u);
-    EXPECT_EQ(Word(back, 0x8046), 6u);
+    EXPECT_EQ(Word(back, 0x8045), kToon);
+    ASSERT_NE(Of(back)->preview, nullptr);
+    EXPECT_EQ(Of(back)->preview->width, 3u);
     LiEntityDestroy(back);
     // Version 9 has no render styles.
     SetVersion(0x05061300);
@@ -679,23 +777,27 @@ TEST_F(RenderStyle, OlderStreamsHoldNoFlagsAndTheOldestNoStyle)
     LiEntityDestroy(e);
 }
 
+// A stored style whose shader the reader's shader index does not list has
+// no description to read into: neither form gives a style, and nothing
+// read is left behind.
 TEST_F(RenderStyle, AFailingDescriptionReadLeavesNothing)
 {
-    SetVersion(kStreamVersion);
     LtEntity e = FullStyle();
-    CallerStore store = Write(e);
-    FakeSessionViews().failures["read"] = 0x20000002;
-    const int shaders = KitShadersLive();
-    EXPECT_EQ(Read(store), nullptr);
-    EXPECT_EQ(KitShadersLive(), shaders);
-    FakeSessionViews().failures.clear();
-    SetVersion(kArchiveVersion);
-    store = Write(e);
-    FakeSessionViews().failures["write"] = 0x20000002;
-    LtEntity back = Read(store);
-    ASSERT_NE(back, nullptr) << "the archive form does not go through the stream writer";
-    LiEntityDestroy(back);
+    std::vector<CallerStore> stores;
+    for (const LtNat32 version : {kStreamVersion, kArchiveVersion}) {
+        SetVersion(version);
+        stores.push_back(Write(e));
+    }
     LiEntityDestroy(e);
+    FakeShaderIndexRemove(kToon);
+    const LtNat32 live = RlEntityLiveCount();
+    const int shaders = KitShadersLive();
+    for (CallerStore &store : stores) {
+        EXPECT_EQ(Read(store), nullptr);
+        EXPECT_EQ(RlEntityLiveCount(), live);
+        EXPECT_EQ(RlShaderDescLiveCount(), 0u);
+        EXPECT_EQ(KitShadersLive(), shaders);
+    }
 }
 
 // The class's stream reader over a body cut before the description or
@@ -704,6 +806,10 @@ TEST_F(RenderStyle, AFailingDescriptionReadLeavesNothing)
 // there and no flags for this stream's version, a style with flags 0.
 TEST_F(RenderStyle, AStreamBodyCutShortAnswersTheReadersStatus)
 {
+    // Entity-stream version 14, whose styles hold no flags, applied to the
+    // streams written here as an entity write applies it.
+    SetVersion(0x06062300);
+    ASSERT_EQ(RlEntityWriteVersionApply(0), 0u);
     LtEntity e = FullStyle();
     auto read = Slot<LtStatus (*)(LtEntity, void *, void **)>(RlClassRead);
     auto release = Slot<LtStatus (*)(LtEntity, void *, LtNat32)>(RlClassFree);
@@ -733,7 +839,7 @@ TEST_F(RenderStyle, AStreamBodyCutShortAnswersTheReadersStatus)
             EXPECT_EQ(status, 2u) << objects << " objects";
             EXPECT_EQ(data, nullptr);
             EXPECT_EQ(KitShadersLive(), shaders);
-            EXPECT_EQ(FakeSessionViews().live, 1) << "only the style's own description";
+            EXPECT_EQ(RlShaderDescLiveCount(), 1u) << "only the style's own description";
             continue;
         }
         ASSERT_EQ(status, 0u);
@@ -774,7 +880,7 @@ TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
         // The second description stays in the ring, which frees it.
         EXPECT_EQ(e.frame.values->Head()->next->record.value, second);
     }
-    EXPECT_EQ(FakeSessionViews().live, 0);
+    EXPECT_EQ(RlShaderDescLiveCount(), 0u);
     {
         // No description: 2, nothing built, the image left to the ring.
         Element e(0);

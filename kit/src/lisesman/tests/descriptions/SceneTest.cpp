@@ -7,6 +7,7 @@
 #include "ShadingSessionTest.h"
 
 #include "FakeEntityCreators.h"
+#include "LightStudioIndex.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
@@ -45,6 +46,11 @@ protected:
     void SetUp() override
     {
         ShadingSessionTest::SetUp();
+        // Descriptions name their shader by its index number: the roles'
+        // backgrounds, foregrounds and studios are listed in the index.
+        FakeShaderIndex()[77] = {0x50006, "haze"};
+        FakeShaderIndex()[78] = {0x50007, "sky"};
+        AddLightStudioToIndex();
         FakeShaderIndexAddEnvironments();
         FakeShaderIndexInstall();
     }

@@ -8,6 +8,7 @@
 
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "LightStudioIndex.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "dr_drivr.h"
@@ -125,6 +126,9 @@ protected:
             {381, {0x50002, "mirror"}}, {888, {0x50003, "filter"}}, {1209, {0x50005, "planar"}},
             {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}},  {600, {0x8C0001, "pinhole view"}},
             {3997, {0x50006, "haze"}}};
+        // Light studios describe themselves with the interfaces module's
+        // "light studio".
+        AddLightStudioToIndex();
     }
     void TearDown() override
     {
@@ -134,8 +138,7 @@ protected:
             LiEntityDestroy(e);
         EXPECT_EQ(KitShadersLive(), m_liveShaders);
         StoredClassTest::TearDown();
-        FakeShaderIndex().clear();
-        FakeShaderIndexClasses().erase(10);
+        FakeShaderIndexClear();
     }
     int m_liveShaders = 0;
     std::vector<LtEntity> m_made;
