@@ -5,6 +5,7 @@
 #include "dr_drivr.h"
 
 #include "limemman.h"
+#include "ss_entry.h"
 
 #include <cstring>
 #include <new>
@@ -58,9 +59,12 @@ _LtDriver *Real(RlDriverState *s, _LtDriver *d)
     return d == &s->working ? s->working.source : d;
 }
 
+// The kit learns of a driver change (its modules fetch the driver's
+// functions again) where it may update; a farm worker taking the farmer's
+// driver in its own context needs no update.
 void Notify()
 {
-    LiSystemUpdate();
+    RlSystemUpdateAfterChange();
 }
 
 // Copies the driver's record into the working copy and makes it current.

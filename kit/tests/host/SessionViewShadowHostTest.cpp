@@ -21,7 +21,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -100,6 +103,8 @@ std::vector<LtShader> g_renderLights;
 // ends; the first value is the item) and the item the light list makes its
 // shadow maps under.
 constexpr LtNat32 kProgressBegins = 600, kProgressEnds = 601, kProgressAt = 602, kShadowMapItem = 0x170800;
+// The last of the progress messages: an item's text.
+constexpr LtNat32 kProgressText = 617;
 // A viewer repaints its window from every progress report; outside a
 // render that leaves the window's driver current. With a window driver
 // given, every report while the shadow maps are made sets it current, and
@@ -122,8 +127,19 @@ void Repaint(LtNat32 number, const LtData *values, LtNat32 count)
         g_makingMaps = false;
 }
 
+// The messages the application's message handler got on threads other
+// than the one that started the render.
+std::mutex g_handlerLock;
+std::thread::id g_renderingThread;
+std::set<LtNat32> g_elsewhere;
+
 int Handler(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *values, LtNat32 count)
 {
+    {
+        std::lock_guard<std::mutex> guard(g_handlerLock);
+        if (std::this_thread::get_id() != g_renderingThread)
+            g_elsewhere.insert(number);
+    }
     Repaint(number, values, count);
     if (number == kRenderBegins) {
         g_renderLights.clear();
@@ -321,6 +337,44 @@ TEST_P(SessionViewShadowHost, TheRenderLightCastsTheBoxsShadowOnTheFloorWhenItsD
         EXPECT_LT(shadowed, 0.4 * lit) << "lit " << lit << ", in the box's shadow " << shadowed;
     else
         EXPECT_GT(shadowed, 0.7 * lit) << "lit " << lit << ", where the shadow would be " << shadowed;
+}
+
+// The ray tracers farm the picture out to 16 workers, and the workers tell
+// the application of their progress alone (which a host hands to its own
+// thread as it must for any render off it): the question whether to stop
+// and every diagnostic come on the thread that renders.
+TEST_P(SessionViewShadowHost, WorkersLeaveTheApplicationsQuestionsAndDiagnosticsToTheRenderingThread)
+{
+    // The view's render style, whose "number of threads" the ray tracers
+    // farm to.
+    constexpr LtNat32 kRenderStyleInterface = 0x8C0001, kViewStandardStyle = 0xB08035;
+    for (LtNat32 workers : {1u, 16u}) {
+        SCOPED_TRACE(workers);
+        LtShader style = LiInterfaceCreate(kRenderStyleInterface, "photorealistic");
+        ASSERT_NE(style, nullptr);
+        const LtData threads = RlDataNat32(workers, LtTypeNat32);
+        ASSERT_EQ(LiShaderSetArg(style, "number of threads", &threads), 0u);
+        LtEntity entity = LiEntityCreateRenderStyle("threads", style);
+        LiShaderDestroy(style);
+        ASSERT_NE(entity, nullptr);
+        LtData value = RlDataPointer(entity);
+        value.type = LtTypeGenericPtr;
+        ASSERT_FALSE(LiEntitySetVariable(view_, kViewStandardStyle, &value) & 2);
+        {
+            std::lock_guard<std::mutex> guard(g_handlerLock);
+            g_renderingThread = std::this_thread::get_id();
+            g_elsewhere.clear();
+        }
+        LtImage image = LiImageCreate();
+        ASSERT_NE(image, nullptr);
+        image->width = image->height = kSize;
+        EXPECT_EQ(radiosity_box::Render(view_, driver_, image), 0u);
+        LiImageDestroy(image);
+        std::lock_guard<std::mutex> guard(g_handlerLock);
+        for (LtNat32 number : g_elsewhere)
+            EXPECT_TRUE(number >= kProgressBegins && number <= kProgressText) << number;
+        g_renderingThread = {};
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SessionViewShadowHost,
