@@ -18,8 +18,7 @@ bash "$root/scripts/format-check.sh"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTK_SANITIZE=ON -DTK_BUILD_TESTS=ON -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
 cmake --build "$root/build/asan" -j"$jobs"
-LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-  ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
+ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
 done_with asan
 cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
