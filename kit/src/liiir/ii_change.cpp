@@ -152,9 +152,41 @@ struct TagAndMaterialHash
 
 // What the current render list held when a cache rendering read it. The
 // primitives are keys only: they are never read once the list is given
-// back.
+// back. Each material and texture space it names is held by a reference
+// of its own until the cache rendering has shaded: the primitive that
+// carried one may have been its last holder.
 struct RlIIRSceneNow
 {
+    RlIIRSceneNow() = default;
+    RlIIRSceneNow(const RlIIRSceneNow &) = delete;
+    RlIIRSceneNow &operator=(const RlIIRSceneNow &) = delete;
+
+    // Takes a reference on a material the scene names, once.
+    void Hold(void *material)
+    {
+        if (material && heldMaterials.insert(material).second)
+            LiMaterialIncrementReferenceCount(static_cast<LtMaterial>(material));
+    }
+    void Hold(LtShader space)
+    {
+        if (space && heldSpaces.insert(space).second)
+            LiShaderIncrementReferenceCount(space);
+    }
+    // Gives every reference back and forgets the scene.
+    void Release()
+    {
+        for (void *m : heldMaterials)
+            LiMaterialDecrementReferenceCount(static_cast<LtMaterial>(m));
+        for (LtShader space : heldSpaces)
+            LiShaderDecrementReferenceCount(space);
+        heldMaterials.clear();
+        heldSpaces.clear();
+        byPrimitive.clear();
+        byTagAndMaterial.clear();
+        spaces.clear();
+        sharedTags.clear();
+    }
+
     struct Seen
     {
         LtNat32 tag = 0;
@@ -167,7 +199,13 @@ struct RlIIRSceneNow
     std::unordered_map<LtNat32, LtShader> spaces;
     // Tags primitives of different materials share.
     std::unordered_set<LtNat32> sharedTags;
+    std::unordered_set<void *> heldMaterials;
+    std::unordered_set<LtShader> heldSpaces;
 };
+
+// The scene of the cache rendering in progress (one shading thread per
+// context runs the module's passes).
+RlIIRSceneNow g_now;
 
 // One cache rendering's walk over the nodes.
 struct Walk
@@ -326,7 +364,7 @@ struct Walk
     // while the list is held: its primitives go when it is given back once
     // geometry is contracted, the materials and texture spaces they carry
     // stay (the application owns those).
-    RlIIRSceneNow now;
+    const RlIIRSceneNow &now;
 
     // The texture space the first primitive of the tag in the current
     // render list carries, or none.
@@ -482,7 +520,7 @@ struct Walk
 // first primitive, and the tags primitives of different materials share.
 LtStatus SceneNow(RlIIRSceneNow *now)
 {
-    *now = RlIIRSceneNow{};
+    now->Release();
     auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet());
     LtStatus status = 0;
     try {
@@ -493,21 +531,25 @@ LtStatus SceneNow(RlIIRSceneNow *now)
                 if (auto *p = static_cast<_LtPrimitive *>(n->data)) {
                     void *material = LiPrimitiveGetMaterial(p);
                     const LtNat32 tag = LiPrimitiveGetTag(p);
+                    now->Hold(material);
                     now->byPrimitive[p] = {tag, material, (LiPrimitiveGetFlags(p) & kMadeByExpansion) == 0};
                     if (material)
                         now->byTagAndMaterial.emplace(
                             std::pair{tag, LiMaterialGetId(static_cast<LtMaterial>(material))}, material);
                     const auto [at, fresh] = first.emplace(tag, material);
-                    if (fresh)
-                        now->spaces.emplace(tag, LiPrimitiveGetTextureSpace(p));
-                    else if (at->second != material)
+                    if (fresh) {
+                        LtShader space = LiPrimitiveGetTextureSpace(p);
+                        now->Hold(space);
+                        now->spaces.emplace(tag, space);
+                    } else if (at->second != material) {
                         now->sharedTags.insert(tag);
+                    }
                 }
                 n = n->next;
             } while (n != list->next);
         }
     } catch (const std::bad_alloc &) {
-        *now = RlIIRSceneNow{};
+        now->Release();
         status = kRlIIRNoMemory;
     }
     LiRenderPrimitiveListRelease();
@@ -528,14 +570,14 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
               edited,
               edited ? LiMaterialGetId(static_cast<LtMaterial>(edited)) : 0,
               editMode ? RlIIRSceneChanges{} : CompareScene(object->reference, object->current),
-              {}};
+              g_now};
     // An edit under shadows through transparent surfaces may change the
     // shadows the edited material casts on every other surface.
     if (editMode && edited && TransparentShadows())
         walk.changes.lights = true;
     if (found)
         *found = walk.changes;
-    if (LtStatus status = SceneNow(&walk.now))
+    if (LtStatus status = SceneNow(&g_now))
         return status;
     try {
         std::unordered_set<const RlIIRSurfaceRecord *> bound;
@@ -565,4 +607,9 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
         return kRlIIRNoMemory;
     }
     return 0;
+}
+
+void RlIIRChangesRelease()
+{
+    g_now.Release();
 }
