@@ -395,10 +395,10 @@ LtReference *HostExpand(LtPrimitive p, void *, LtContents, LtNat32)
 }
 
 // With geometry contraction on (a render style's default), the pieces a
-// regeneration shaded are freed once it ends: the next cache rendering
-// shades each surface through the scene's state of now (its primitive and
-// material by tag), never through the piece it saw, and its picture is a
-// fresh regeneration's.
+// regeneration shaded are freed once it ends: the next cache rendering,
+// in material-edit mode too, shades each surface through the scene's
+// state of now (its primitive and material by tag), never through the
+// piece it saw, and its picture is a fresh regeneration's.
 TEST_F(IIRRegenerationTest, ACacheRenderingAfterGeometryContractionShadesThroughTheScenesStateOfNow)
 {
     const LtFunc reset = reinterpret_cast<LtFunc>(KeepsNothing);
@@ -435,27 +435,41 @@ TEST_F(IIRRegenerationTest, ACacheRenderingAfterGeometryContractionShadesThrough
     ASSERT_EQ(LiControlGet(LI_CONTROL_CONTRACT_GEOMETRY, &kept), 0u);
     const LtData contract = RlDataNat32(1, LtTypeBoolean);
     ASSERT_EQ(LiControlSet(LI_CONTROL_CONTRACT_GEOMETRY, &contract), 0u);
+    // What changes between the regeneration and the cache rendering.
+    enum Change
+    {
+        // The procedural is given another material.
+        kProcedural,
+        // The mesh beside it is: the procedural's surface is then looked
+        // at but not shaded again.
+        kMesh,
+        // The procedural's material is edited in material-edit mode.
+        kEdited,
+    };
     struct Case
     {
         const char *name;
-        // What changes between the regeneration and the cache rendering:
-        // the procedural's own material, or the mesh beside it (the
-        // procedural's surface is then looked at but not shaded again).
-        bool procedural;
+        Change change;
     } cases[] = {
-        {"the procedural given another material", true},
-        {"the mesh beside it given another material", false},
+        {"the procedural given another material", kProcedural},
+        {"the mesh beside it given another material", kMesh},
+        {"the procedural's material edited in material-edit mode", kEdited},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(LiPrimitiveSetMaterial(made_[0], materials_[0]), 0u);
+        LtMaterial own = LiMaterialCreate();
+        ASSERT_NE(own, nullptr);
+        materials_.push_back(own);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(own, kRlColourClass, "vertex colour"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(own, kRlReflectanceClass, "emitting"), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(made_[0], own), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(made_[1], materials_[1]), 0u);
         g_host = LiPrimitiveCopy(made_[0], nullptr);
         ASSERT_NE(g_host, nullptr);
-        g_hostMaterial = materials_[0];
+        g_hostMaterial = own;
         LtPrimitive host = LiPrimitiveCreateProcedural(hosts, nullptr);
         ASSERT_NE(host, nullptr);
-        ASSERT_EQ(LiPrimitiveSetMaterial(host, materials_[0]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(host, own), 0u);
         LtPrimitive list[2] = {host, made_[1]};
         LtReference *input = LiPrimitiveListCreate(2, list);
         ASSERT_EQ(LiPrimitiveListSet(input), 0u);
@@ -467,14 +481,27 @@ TEST_F(IIRRegenerationTest, ACacheRenderingAfterGeometryContractionShadesThrough
         const std::vector<unsigned char> before = run(0x720005);
         EXPECT_GT(quarantine.Held(), 0u) << "the regeneration's pieces were freed";
 
-        if (c.procedural) {
+        const LtData editMode = RlDataNat32(c.change == kEdited ? 2 : 0, LtTypeBitfield);
+        const LtData underEdit = RlDataPointer(c.change == kEdited ? own : nullptr);
+        switch (c.change) {
+        case kProcedural:
             g_hostMaterial = tealMaterial;
             ASSERT_EQ(LiPrimitiveSetMaterial(host, tealMaterial), 0u);
-        } else {
+            break;
+        case kMesh:
             ASSERT_EQ(LiPrimitiveSetMaterial(made_[1], tealMaterial), 0u);
+            break;
+        case kEdited:
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(own, kRlColourClass, "teal"), 0u);
+            break;
         }
+        ASSERT_EQ(LiControlSet(0x720064, &editMode), 0u);
+        ASSERT_EQ(LiControlSet(0x720007, &underEdit), 0u);
         ASSERT_EQ(LiSystemUpdate(), 0u);
         const std::vector<unsigned char> cached = run(0x720004);
+        const LtData off = RlDataNat32(0, LtTypeBitfield), none = RlDataPointer(nullptr);
+        ASSERT_EQ(LiControlSet(0x720064, &off), 0u);
+        ASSERT_EQ(LiControlSet(0x720007, &none), 0u);
         const std::vector<unsigned char> fresh = run(0x720005);
         size_t changed = 0, wrong = 0;
         for (size_t i = 0; i < fresh.size(); ++i) {
