@@ -34,6 +34,11 @@ struct RlIIRSurfaceRecord
 {
     RlIIRSurfaceKey key;
     LtNat32 primitiveTag = 0;
+    // What the surface is shaded with: while the cache is made, the
+    // primitive it was seen on and that primitive's material; a cache
+    // rendering binds them anew to the scene of the moment (the primitive
+    // its state keeps for the tag), since the one seen may since have been
+    // freed.
     void *primitive = nullptr;
     void *material = nullptr;
     // Bit 0x1: the background's record.
@@ -53,6 +58,9 @@ struct RlIIRNodeHolder
 struct RlIIRSurfaceNode
 {
     RlIIRSurfaceNode *parent = nullptr;
+    // The primitive the node was made on (null for the background): read
+    // only while it is shaded; afterwards it tells a surface node from the
+    // background and is a key, never read, since it may have been freed.
     void *primitive = nullptr;
     RlIIRSurfaceKey key;
     LtNat32 channelFlags = 0;

@@ -196,13 +196,13 @@ LtStatus IIRVertexShade(LtShaderPrototype, RlShaderGlobals *g, void *, void *ver
     if (g_pass->mode == kRlIIRModeReplay && !vertex) {
         if (record && level.node)
             CopyOut(g, level.node->channelFlags, record);
-        // A surface of the material under edit is shaded with that material
-        // when it is not the primitive's own.
-        if (level.node && level.node->record && level.node->record->material &&
-            level.node->record->material != g->material)
-            return RlMaterialStagesLoadPrimitive(static_cast<_LtPrimitive *>(level.node->primitive),
-                                                 static_cast<LtMaterial>(level.node->record->material),
-                                                 nullptr, false);
+        // The surface is shaded with the material the cache rendering
+        // bound to it when that is not the primitive's own (the material
+        // under edit, or one the surface took since).
+        const RlIIRSurfaceRecord *bound = level.node ? level.node->record : nullptr;
+        if (bound && bound->primitive && bound->material && bound->material != g->material)
+            return RlMaterialStagesLoadPrimitive(static_cast<_LtPrimitive *>(bound->primitive),
+                                                 static_cast<LtMaterial>(bound->material), nullptr, false);
         return 0;
     }
     LtStatus status = RunKept(g, vertex);
@@ -521,7 +521,10 @@ LtStatus RlIIRPixelReshade(RlIIRSurfaceNode *node, LtInt32 x, LtInt32 y, double 
     if (records)
         if (LtStatus status = records->Read(x, y, &record, &found))
             return status;
-    if (!found || !node->primitive)
+    // The surface is shaded through the primitive the cache rendering bound
+    // to it: the one the node was made on may be gone.
+    void *primitive = node->record ? node->record->primitive : nullptr;
+    if (!found || !node->primitive || !primitive)
         return 0;
     g_pass->stack.Push(5);
     RlIIRRayStack::Level &level = g_pass->stack.Current();
@@ -529,7 +532,7 @@ LtStatus RlIIRPixelReshade(RlIIRSurfaceNode *node, LtInt32 x, LtInt32 y, double 
     level.record = record;
     level.mode = kRlIIRModeReplay;
     SetPixel(g, x, y);
-    const LtStatus status = LiEyeGlobalsShade(static_cast<_LtPrimitive *>(node->primitive), 1, 1.0, 1.0);
+    const LtStatus status = LiEyeGlobalsShade(static_cast<_LtPrimitive *>(primitive), 1, 1.0, 1.0);
     std::memcpy(colour, g->Co, 3 * sizeof(double));
     Put(record, kAtResult, g->Co, 24);
     g_pass->stack.Pop();

@@ -11,6 +11,8 @@
 #include "sh_compr.h"
 #include "sh_tone.h"
 
+#include <cstdint>
+#include <functional>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -137,6 +139,74 @@ RlIIRSceneChanges CompareScene(LtModelState reference, LtModelState current)
     return c;
 }
 
+// Primitive flag of what an expansion made (it goes when contracted).
+constexpr LtNat32 kMadeByExpansion = 0x400;
+
+struct TagAndMaterialHash
+{
+    size_t operator()(const std::pair<LtNat32, LtNat32> &k) const
+    {
+        return std::hash<uint64_t>{}(uint64_t{k.first} << 32 | k.second);
+    }
+};
+
+// What the current render list held when a cache rendering read it. The
+// primitives are keys only: they are never read once the list is given
+// back. Each material and texture space it names is held by a reference
+// of its own until the cache rendering has shaded: the primitive that
+// carried one may have been its last holder.
+struct RlIIRSceneNow
+{
+    RlIIRSceneNow() = default;
+    RlIIRSceneNow(const RlIIRSceneNow &) = delete;
+    RlIIRSceneNow &operator=(const RlIIRSceneNow &) = delete;
+
+    // Takes a reference on a material the scene names, once.
+    void Hold(void *material)
+    {
+        if (material && heldMaterials.insert(material).second)
+            LiMaterialIncrementReferenceCount(static_cast<LtMaterial>(material));
+    }
+    void Hold(LtShader space)
+    {
+        if (space && heldSpaces.insert(space).second)
+            LiShaderIncrementReferenceCount(space);
+    }
+    // Gives every reference back and forgets the scene.
+    void Release()
+    {
+        for (void *m : heldMaterials)
+            LiMaterialDecrementReferenceCount(static_cast<LtMaterial>(m));
+        for (LtShader space : heldSpaces)
+            LiShaderDecrementReferenceCount(space);
+        heldMaterials.clear();
+        heldSpaces.clear();
+        byPrimitive.clear();
+        byTagAndMaterial.clear();
+        spaces.clear();
+        sharedTags.clear();
+    }
+
+    struct Seen
+    {
+        LtNat32 tag = 0;
+        void *material = nullptr;
+        // Handed in by the application rather than made by expansion.
+        bool own = false;
+    };
+    std::unordered_map<const void *, Seen> byPrimitive;
+    std::unordered_map<std::pair<LtNat32, LtNat32>, void *, TagAndMaterialHash> byTagAndMaterial;
+    std::unordered_map<LtNat32, LtShader> spaces;
+    // Tags primitives of different materials share.
+    std::unordered_set<LtNat32> sharedTags;
+    std::unordered_set<void *> heldMaterials;
+    std::unordered_set<LtShader> heldSpaces;
+};
+
+// The scene of the cache rendering in progress (one shading thread per
+// context runs the module's passes).
+RlIIRSceneNow g_now;
+
 // One cache rendering's walk over the nodes.
 struct Walk
 {
@@ -155,7 +225,7 @@ struct Walk
     LtStatus MaterialAnswer(const RlIIRSurfaceRecord *r, LtNat32 aspect, LtData *answer) const
     {
         if (editMode)
-            return RlIIREditCompare(object, r->primitiveTag, r->primitive, aspect, answer);
+            return RlIIREditCompare(object, r->primitiveTag, SpaceNow(r->primitiveTag), aspect, answer);
         return Compare(object->reference, object->current, kMaterials, r->primitiveTag, aspect, answer);
     }
 
@@ -290,32 +360,111 @@ struct Walk
             r->flags &= ~kReshade;
     }
 
-    // Tags whose primitives in the current render list carry different
-    // materials: the scene's state keeps one material per tag, so such a
-    // tag does not name the material of each of its surfaces.
-    std::unordered_set<LtNat32> sharedTags;
+    // What the current render list holds, read once per cache rendering
+    // while the list is held: its primitives go when it is given back once
+    // geometry is contracted, the materials and texture spaces they carry
+    // stay (the application owns those).
+    const RlIIRSceneNow &now;
+
+    // The texture space the first primitive of the tag in the current
+    // render list carries, or none.
+    LtShader SpaceNow(LtNat32 tag) const
+    {
+        const auto at = now.spaces.find(tag);
+        return at == now.spaces.end() ? nullptr : at->second;
+    }
 
     // The material a surface is shaded with: in material-edit mode the one
     // under edit for its surfaces; else the one the current scene gives
     // its tag. The primitive a surface was seen on may be a piece an
-    // expansion made during the regeneration, which keeps the material the
-    // piece had then (or is gone once geometry is contracted); the scene's
-    // state holds what the tag's primitive carries now. A tag the state
-    // does not know, or one shared by surfaces of different materials,
-    // keeps the primitive's own.
+    // expansion made during the regeneration, which kept the material the
+    // piece had then and is freed once geometry is contracted: it is never
+    // read. A tag shared by surfaces of different materials does not name
+    // one material, and in material-edit mode the state is the one the
+    // cache was last complete with: such a surface takes the material its
+    // primitive carries in the current render list when that primitive is
+    // still there, else the material of its tag's primitive that is still
+    // the one the surface was seen with, else the tag's.
     void *MaterialOf(const RlIIRSurfaceNode *n) const
     {
         if (!n->primitive)
             return nullptr;
         if (IsEdited(n->record))
             return edited;
-        const LtNat32 tag = n->record ? n->record->primitiveTag : 0;
-        if (!editMode && tag && object->current && !sharedTags.count(tag)) {
-            LtData now{};
-            if (!(LiModelStateEnquire(object->current, kMaterials, tag, nullptr, &now) & 2) && now.value.ptr)
-                return now.value.ptr;
+        const RlIIRSurfaceRecord *r = n->record;
+        const LtNat32 tag = r ? r->primitiveTag : 0;
+        if (!tag || editMode || now.sharedTags.count(tag)) {
+            const auto seen = now.byPrimitive.find(n->primitive);
+            if (seen != now.byPrimitive.end() && seen->second.tag == tag)
+                return seen->second.material;
+            if (r) {
+                const auto same = now.byTagAndMaterial.find({tag, r->key.material});
+                if (same != now.byTagAndMaterial.end())
+                    return same->second;
+            }
         }
-        return LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(n->primitive));
+        if (tag && object->current) {
+            LtData material{};
+            if (!(LiModelStateEnquire(object->current, kMaterials, tag, nullptr, &material) & 2) &&
+                material.value.ptr)
+                return material.value.ptr;
+        }
+        return r && r->primitive ? LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(r->primitive))
+                                 : nullptr;
+    }
+
+    // The primitive a surface is shaded through in this cache rendering:
+    // the one the current scene state keeps for its tag (a copy the state
+    // owns for as long as it lives). An untagged surface has no entry
+    // there: it keeps the application's own primitive while the current
+    // render list holds it as it was handed in, and is otherwise left as
+    // the cache holds it.
+    void *PrimitiveOf(const RlIIRSurfaceNode *n) const
+    {
+        if (!n->primitive || !n->record)
+            return nullptr;
+        const LtNat32 tag = n->record->primitiveTag;
+        if (!tag) {
+            const auto seen = now.byPrimitive.find(n->primitive);
+            return seen != now.byPrimitive.end() && seen->second.tag == 0 && seen->second.own ? n->primitive
+                                                                                              : nullptr;
+        }
+        LtData primitive{};
+        if (!object->current ||
+            (LiModelStateEnquire(object->current, kGeometry, tag, nullptr, &primitive) & 2))
+            return nullptr;
+        return primitive.type == LtTypeGenericPtr ? primitive.value.ptr : nullptr;
+    }
+
+    // Binds every surface record below a holder to the scene of now, once
+    // however many nodes share it: clears what the last pass marked
+    // (keeping the background flag), marks the children unevaluated, looks
+    // up the primitive and the material it is shaded with, and prepares
+    // both as a render prepares them (a material the surface took since
+    // the cache was made has never been set up for this picture).
+    void Bind(const RlIIRNodeHolder &holder, std::unordered_set<const RlIIRSurfaceRecord *> &bound) const
+    {
+        for (RlIIRSurfaceNode *n : holder.nodes) {
+            RlIIRSurfaceRecord *r = n->record;
+            for (const auto &child : n->children)
+                if (child)
+                    Bind(*child, bound);
+            if (!bound.insert(r).second)
+                continue;
+            r->flags &= kBackgroundRecord;
+            r->childStates.fill(kChildUnevaluated);
+            r->primitive = r->material = nullptr;
+            if (!(r->flags & kBackgroundRecord)) {
+                r->primitive = PrimitiveOf(n);
+                r->material = MaterialOf(n);
+                if (r->material)
+                    LiMaterialReset(static_cast<LtMaterial>(r->material));
+                if (LtShader space =
+                        r->primitive ? LiPrimitiveGetTextureSpace(static_cast<_LtPrimitive *>(r->primitive))
+                                     : nullptr)
+                    LiShaderReset(space);
+            }
+        }
     }
 
     // Evaluates a node and those below it; answers whether its pixels are
@@ -325,21 +474,11 @@ struct Walk
         RlIIRSurfaceRecord *r = n->record;
         const bool background = (r->flags & kBackgroundRecord) != 0;
         if (!(r->flags & kEvaluated)) {
-            // The material the replay shades the surface with, prepared as
-            // a render prepares it: one the surface took since the cache
-            // was made has never been set up for this picture.
-            r->material = MaterialOf(n);
-            if (r->material)
-                LiMaterialReset(static_cast<LtMaterial>(r->material));
-            if (LtShader space = n->primitive
-                                     ? LiPrimitiveGetTextureSpace(static_cast<_LtPrimitive *>(n->primitive))
-                                     : nullptr)
-                LiShaderReset(space);
             if (background) {
                 if (changes.AnySurroundings())
                     r->flags |= kReshade;
             } else {
-                EvaluateSurface(r, MaterialOf(n));
+                EvaluateSurface(r, r->material);
             }
             r->flags |= kEvaluated;
         }
@@ -375,41 +514,42 @@ struct Walk
     }
 };
 
-// Clears what the last pass marked on the records below a holder, keeping
-// the background flag, and marks their children unevaluated.
-void Unbind(const RlIIRNodeHolder &holder)
+// Reads the current render list: each primitive's tag, material and
+// whether the application handed it in (not made by expansion), the
+// material of each tag and material id, the texture space of each tag's
+// first primitive, and the tags primitives of different materials share.
+LtStatus SceneNow(RlIIRSceneNow *now)
 {
-    for (RlIIRSurfaceNode *n : holder.nodes) {
-        n->record->flags &= kBackgroundRecord;
-        n->record->childStates.fill(kChildUnevaluated);
-        for (const auto &child : n->children)
-            if (child)
-                Unbind(*child);
-    }
-}
-
-// Collects the tags that primitives of different materials share in the
-// current render list.
-LtStatus SharedTags(std::unordered_set<LtNat32> *shared)
-{
-    shared->clear();
+    now->Release();
     auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet());
     LtStatus status = 0;
     try {
-        std::unordered_map<LtNat32, void *> seen;
+        std::unordered_map<LtNat32, void *> first;
         if (list) {
             RlGenericReference *n = list->next;
             do {
                 if (auto *p = static_cast<_LtPrimitive *>(n->data)) {
                     void *material = LiPrimitiveGetMaterial(p);
-                    const auto [at, fresh] = seen.emplace(LiPrimitiveGetTag(p), material);
-                    if (!fresh && at->second != material)
-                        shared->insert(at->first);
+                    const LtNat32 tag = LiPrimitiveGetTag(p);
+                    now->Hold(material);
+                    now->byPrimitive[p] = {tag, material, (LiPrimitiveGetFlags(p) & kMadeByExpansion) == 0};
+                    if (material)
+                        now->byTagAndMaterial.emplace(
+                            std::pair{tag, LiMaterialGetId(static_cast<LtMaterial>(material))}, material);
+                    const auto [at, fresh] = first.emplace(tag, material);
+                    if (fresh) {
+                        LtShader space = LiPrimitiveGetTextureSpace(p);
+                        now->Hold(space);
+                        now->spaces.emplace(tag, space);
+                    } else if (at->second != material) {
+                        now->sharedTags.insert(tag);
+                    }
                 }
                 n = n->next;
             } while (n != list->next);
         }
     } catch (const std::bad_alloc &) {
+        now->Release();
         status = kRlIIRNoMemory;
     }
     LiRenderPrimitiveListRelease();
@@ -430,17 +570,18 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
               edited,
               edited ? LiMaterialGetId(static_cast<LtMaterial>(edited)) : 0,
               editMode ? RlIIRSceneChanges{} : CompareScene(object->reference, object->current),
-              {}};
+              g_now};
     // An edit under shadows through transparent surfaces may change the
     // shadows the edited material casts on every other surface.
     if (editMode && edited && TransparentShadows())
         walk.changes.lights = true;
     if (found)
         *found = walk.changes;
-    if (LtStatus status = SharedTags(&walk.sharedTags))
+    if (LtStatus status = SceneNow(&g_now))
         return status;
-    Unbind(object->surfaces->Root());
     try {
+        std::unordered_set<const RlIIRSurfaceRecord *> bound;
+        walk.Bind(object->surfaces->Root(), bound);
         for (RlIIRSurfaceNode *n : object->surfaces->Root().nodes) {
             const bool reshade = walk.Evaluate(n);
             if (walk.changes.tone) {
@@ -456,7 +597,7 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
             LiScreenBufferRegionEnquire(n->primary, LI_SCREEN_BUFFER_REGION_PIXELS, &pixels);
             RlIIRNodeOrderEntry e;
             e.node = n;
-            e.material = walk.MaterialOf(n);
+            e.material = n->record->material;
             e.flags = n->record->flags;
             e.pixels = pixels.value.n32;
             stale.push_back(e);
@@ -466,4 +607,9 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
         return kRlIIRNoMemory;
     }
     return 0;
+}
+
+void RlIIRChangesRelease()
+{
+    g_now.Release();
 }

@@ -31,3 +31,7 @@ struct RlIIRSceneChanges
 // outcome. Answers 18 without both states.
 LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRNodeOrderEntry> &stale,
                           RlIIRSceneChanges *changes);
+// Gives back what change detection holds of the scene it read (the
+// materials and texture spaces the surfaces are shaded with may be held
+// by it alone); called once the cache rendering has shaded.
+void RlIIRChangesRelease();

@@ -6,9 +6,6 @@
 #include "lishader.h"
 #include "sh_compr.h"
 
-struct _LtPrimitive;
-LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
-
 namespace
 {
 
@@ -57,7 +54,7 @@ void RlIIREditClear()
     g_edit = RlIIREdit{};
 }
 
-LtStatus RlIIREditCompare(RlIIRObject *object, LtNat32 tag, void *primitive, LtNat32 mode, LtData *answer)
+LtStatus RlIIREditCompare(RlIIRObject *object, LtNat32 tag, _LtShader *space, LtNat32 mode, LtData *answer)
 {
     auto *edited = static_cast<LtMaterial>(RlIIREditedMaterial());
     if (!object || !object->reference || !edited || !answer)
@@ -70,7 +67,6 @@ LtStatus RlIIREditCompare(RlIIRObject *object, LtNat32 tag, void *primitive, LtN
     if ((status & 2) || mode != kRlCompareDifferenceMask)
         return status;
     // The texture space the primitive has now against the one kept.
-    auto *space = primitive ? LiPrimitiveGetTextureSpace(static_cast<_LtPrimitive *>(primitive)) : nullptr;
     LtStatus spaceStatus = 0;
     auto *keptSpace = static_cast<LtShader>(Stored(object->reference, kTextureSpaces, tag, &spaceStatus));
     LtNat32 differs = 0;

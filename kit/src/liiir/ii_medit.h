@@ -9,6 +9,7 @@
 #include "lisystem.h"
 
 struct RlIIRObject;
+struct _LtShader;
 
 // The edit a cache rendering found: the material id, the primitive tag of
 // the first changed surface and the material under edit.
@@ -30,11 +31,11 @@ void RlIIREditRecord(LtNat32 materialId, LtNat32 tag, void *material);
 void RlIIREditClear();
 // Compares the material the object's reference state keeps for the tag
 // with the material under edit in one of the material comparison's modes.
-// With the difference mask (0x50087) the primitive's texture space is
-// compared with the stored one too, a difference adding bit 0x8. Answers
-// the comparison's status; 18 without a reference state or a material
-// under edit.
-LtStatus RlIIREditCompare(RlIIRObject *object, LtNat32 tag, void *primitive, LtNat32 mode, LtData *answer);
+// With the difference mask (0x50087) the texture space the tag's primitive
+// carries now (`space`, null for none) is compared with the stored one
+// too, a difference adding bit 0x8. Answers the comparison's status; 18
+// without a reference state or a material under edit.
+LtStatus RlIIREditCompare(RlIIRObject *object, LtNat32 tag, _LtShader *space, LtNat32 mode, LtData *answer);
 // Stores a recorded edit's material in the reference state under its
 // primitive tag and clears the record. Nothing to do without a recorded
 // edit or a reference state.

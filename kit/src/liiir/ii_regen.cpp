@@ -322,6 +322,7 @@ LtStatus CachedRender(RlIIRObject *o)
         // whole picture finds the same changes.
         RlIIRModelStateCommit(o, reshaded && whole, status, editMode);
         LiShadingTerminateImage(0);
+        RlIIRChangesRelease();
         if (m->cacheOutput == 3)
             LiScreenBufferDisplay(o->cacheBuffer);
     } else if (o->current) {

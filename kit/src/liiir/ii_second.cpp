@@ -175,7 +175,10 @@ LtStatus Reshade(double *colour, LtInt32 kind, const double *origin, const doubl
     RlIIRRayStack::Level &level = RlIIRPassStack()->Current();
     RlShaderGlobals *g = LiShaderGetGlobals();
     RlIIRSurfaceNode *node = level.node;
-    if (!g || !node || !node->primitive)
+    // The hit is shaded through the primitive the cache rendering bound to
+    // its surface: the one the node was made on may be gone.
+    void *primitive = node && node->record ? node->record->primitive : nullptr;
+    if (!g || !node || !node->primitive || !primitive)
         return 0;
     const LtInt32 x = g->xp, y = g->yp;
     SetIncident(g, origin, direction);
@@ -185,7 +188,7 @@ LtStatus Reshade(double *colour, LtInt32 kind, const double *origin, const doubl
     // The material is loaded afresh for the hit.
     g->prim = nullptr;
     g->poly = nullptr;
-    LtStatus status = LiVertexShade(static_cast<_LtPrimitive *>(node->primitive), nullptr);
+    LtStatus status = LiVertexShade(static_cast<_LtPrimitive *>(primitive), nullptr);
     if (!(status & 2) && g_second.EyeLike(kind))
         status |= LiToneShade();
     if (!(status & 2) && g->Pw) {

@@ -27,6 +27,7 @@ typedef LtStatus (*LtVertexInterpolateFunc)(_LtPrimitive *primitive, _LtContents
                                             void *dest);
 LI_EXPORT LtVertexInterpolateFunc LiContentsGetVertexInterpolateFunc(_LtContents *contents);
 LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT _LtContents *LiContentsMatch(LtNat32 count, const LtNat32 *ids);
 LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
 LI_EXPORT LtNat32 LiContentsGetEntitySize(_LtContents *contents, LtNat32 which);
 LI_EXPORT _LtContents *LiContentsUnion(_LtContents *contents, LtNat32 count, const LtNat32 *ids);
@@ -337,9 +338,14 @@ LtStatus LiEyeGlobalsShade(_LtPrimitive *primitive, LtNat32 eye, double first, d
         status |= reinterpret_cast<RlVertexStageFunc>(g->stageEntry[kRlStageVertex])(
             g->stagePrototype[kRlStageVertex], g, g->stageData[kRlStageVertex], nullptr);
     // The eye ray to the world point the vertex stage left, found as the
-    // set-up finds it from a vertex: a vertex holding only that position.
+    // set-up finds it from a vertex: a vertex holding only that position,
+    // placed as the primitive's layout places it, or as a layout of the
+    // position alone does for a primitive whose layout keeps none (the
+    // copy a scene state keeps of a polygon or mesh).
     if (c->eyeRaySetUpHook && g->Pw) {
         _LtContents *contents = LiPrimitiveGetContents(primitive);
+        if (Offset(contents, kPropWorld) < 0)
+            contents = LiContentsMatch(1, &kPropWorld);
         const int32_t at = Offset(contents, kPropWorld);
         double vertex[kEyeVertexDoubles] = {};
         const bool fits = at >= 0 && at % sizeof(double) == 0 &&
