@@ -364,8 +364,6 @@ constexpr LtNat32 kSkyOrder[4] = {1, 4, 3, 2};
 
 LtStatus WriteSky(void *object, RlObjectStream *s)
 {
-    if (!LiSkyTypeGetArg)
-        return 0x40000012;
     auto sky = static_cast<LtSkyType>(object);
     LtStatus status = 0;
     for (LtNat32 argument : kSkyOrder) {
@@ -381,8 +379,6 @@ LtStatus WriteSky(void *object, RlObjectStream *s)
 
 LtStatus ReadSky(void *target, RlObjectStream *s)
 {
-    if (!LiSkyTypeSetArg)
-        return 2;
     auto sky = static_cast<LtSkyType>(target);
     LtStatus status = 0;
     // Every real is read, also after the sky type refused one (a value out
@@ -401,7 +397,7 @@ LtStatus ReadSky(void *target, RlObjectStream *s)
 
 void *AllocateSky(LtNat32)
 {
-    return LiSkyTypeCreate ? LiSkyTypeCreate() : nullptr;
+    return LiSkyTypeCreate();
 }
 
 void FreeSky(void *sky)

@@ -153,7 +153,7 @@ LtStatus LcTagIntSkyType::ReadEnd(LcElementFrame *element, LtStatus elementStatu
         return 0x20000012;
     if (elementStatus & 2)
         return elementStatus;
-    if (!LiSkyTypeCreate || !LiSkyTypeSetArg || !LiSkyTypeDestroy)
+    if (!LiSkyTypeDestroy)
         return 2;
     LtSkyType sky = LiSkyTypeCreate();
     if (!sky)
@@ -176,8 +176,6 @@ LtStatus LcTagIntSkyType::ReadEnd(LcElementFrame *element, LtStatus elementStatu
 LtStatus LcTagIntSkyType::Write(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     if (!writer || !value)
-        return 0x40000012;
-    if (!LiSkyTypeGetArg)
         return 0x40000012;
     LtStatus status = 0;
     for (LtNat32 n = 1; n <= 4; ++n) {

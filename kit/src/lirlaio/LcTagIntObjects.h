@@ -3,10 +3,10 @@
 // ("SkyType"), a goniometric emission set ("EmissionSet"), a view ("View")
 // and a 4 x 4 matrix ("Matrix").
 //
-// Sky types and views belong to kit modules the archive does not link;
-// their services are weak here, and a tag whose services are missing
-// answers 2 (reading) or 0x40000012 (writing). Emission sets are reached
-// through the pro-shader module's callback slots.
+// Sky types are the classic shader module's, made, read and set through
+// its calls; their release and copy stay weak for the callers that check
+// them. Emission sets are reached through the pro-shader module's callback
+// slots.
 #pragma once
 
 #include "LcTagIntBase.h"
@@ -16,12 +16,11 @@ typedef _LtSkyType *LtSkyType;
 struct _LtView;
 typedef _LtView *LtView;
 
-LI_EXPORT LtSkyType LiSkyTypeCreate() __attribute__((weak));
+LI_EXPORT LtSkyType LiSkyTypeCreate();
 LI_EXPORT LtStatus LiSkyTypeDestroy(LtSkyType sky) __attribute__((weak));
 LI_EXPORT LtSkyType RlSkyTypeCopy(LtSkyType sky) __attribute__((weak));
-LI_EXPORT LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *value) __attribute__((weak));
-LI_EXPORT LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *value);
+LI_EXPORT LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value);
 
 LI_EXPORT LtView LiViewCreate();
 LI_EXPORT LtStatus LiViewDestroy(LtView view);

@@ -222,13 +222,13 @@ LtStatus EvaluateTone(LtShadeContext context, double *colour, bool inverse)
     RlShaderGlobals *g = Globals(c);
     if (!g)
         return 0;
-    if (context && RlShadeContextToGlobals)
+    if (context)
         RlShadeContextToGlobals(context, g);
     if (inverse)
         InverseToneShade(c);
     else
         ToneShade(c);
-    if (context && LiShadeContextSetCo)
+    if (context)
         LiShadeContextSetCo(context, g->Co);
     if (colour)
         for (int i = 0; i < 3; ++i)

@@ -72,6 +72,7 @@ LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
 struct RlScreenBuffer;
 LI_EXPORT LtStatus LiScreenBufferDestroy(RlScreenBuffer *buffer) RL_TONE_WEAK;
 LI_EXPORT LtStatus LiScreenBufferSet(RlScreenBuffer *buffer) RL_TONE_WEAK;
-LI_EXPORT LtStatus RlShadeContextToGlobals(LtShadeContext context, RlShaderGlobals *globals) RL_TONE_WEAK;
-LI_EXPORT LtStatus LiShadeContextSetCo(LtShadeContext context, const double *colour) RL_TONE_WEAK;
 #undef RL_TONE_WEAK
+// The shade context's colour read and write, the shading module's own.
+LI_EXPORT LtStatus RlShadeContextToGlobals(LtShadeContext context, RlShaderGlobals *globals);
+LI_EXPORT LtStatus LiShadeContextSetCo(LtShadeContext context, const double *colour);

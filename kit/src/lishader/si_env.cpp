@@ -18,8 +18,7 @@
 #include <vector>
 
 struct _LtPrimitive;
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
 // The image module's reader.
 LI_EXPORT LtImage LiImageRead(const char *fileName);
 // An image's name (its pixel type is the format of its fields).
@@ -44,8 +43,7 @@ constexpr LtNat32 kPropSqrtArea = 533, kPropAngle = 534;
 double PolygonScalar(void *primitive, void *polygon, LtNat32 id)
 {
     LtData value{};
-    if (!LiPolygonGetProperty ||
-        LiPolygonGetProperty(static_cast<_LtPrimitive *>(primitive), polygon, id, &value) & 2 ||
+    if (LiPolygonGetProperty(static_cast<_LtPrimitive *>(primitive), polygon, id, &value) & 2 ||
         !value.value.ptr)
         return 0;
     return *static_cast<const double *>(value.value.ptr);

@@ -34,13 +34,13 @@ TEST_F(GeometryOutputTest, ACornerThatIsNotThePrimitivesVertexIsRefused)
         ASSERT_NE(ring, nullptr);
         ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(c.corner));
         ASSERT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
-        FakeDriverTexts().clear();
+        Texts().clear();
         EXPECT_EQ(c.polygonOutput ? LiPolygonOutput(p, nullptr) : LiPrimitiveOutput(p), 2u);
-        EXPECT_TRUE(FakeDriverTexts().empty());
+        EXPECT_TRUE(Texts().empty());
     }
     // The primitive's own corners are written as before.
     LtPrimitive good = Polygon({0, 0, 0, 1, 0, 0, 0, 1, 0});
-    FakeDriverTexts().clear();
+    Texts().clear();
     EXPECT_EQ(LiPrimitiveOutput(good), 0u);
-    EXPECT_EQ(FakeDriverTexts()[0], "\n" + Name(good) + " = LiPrimitiveCreatePolygon 3 \\\n");
+    EXPECT_EQ(Texts()[0], "\n" + Name(good) + " = LiPrimitiveCreatePolygon 3 \\\n");
 }

@@ -83,22 +83,22 @@ TEST_F(GeometryOutputTest, BadInputAnswersItsStatus)
     const LtContents before = LiPrimitiveGetContents(noScreen);
     EXPECT_EQ(LiPolygonOutput(noScreen, nullptr), 2u);
     EXPECT_EQ(LiPrimitiveGetContents(noScreen), before);
-    EXPECT_TRUE(FakeDriverTexts().empty());
+    EXPECT_TRUE(Texts().empty());
 
     // A polygon of another primitive is refused, not read through this
     // primitive's layout.
     LtPrimitive own = Polygon({0, 0, 0, 1, 0, 0, 0, 1, 0});
     KeepOnlyVertexProperties(own, {LI_PROP_VERT_WORLD, LI_PROP_VERT_SCREEN});
     EXPECT_EQ(LiPolygonOutput(own, foreign), 2u);
-    EXPECT_TRUE(FakeDriverTexts().empty());
+    EXPECT_TRUE(Texts().empty());
 
     // No world, normal or colour: the first line, then 0x40000002.
     EXPECT_EQ(LiPrimitiveOutput(noData), 0x40000002u);
-    ASSERT_EQ(FakeDriverTexts().size(), 1u);
-    EXPECT_EQ(FakeDriverTexts()[0], "\n" + Name(noData) + " = LiPrimitiveCreatePolygon 3 \\\n");
-    FakeDriverTexts().clear();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "\n" + Name(noData) + " = LiPrimitiveCreatePolygon 3 \\\n");
+    Texts().clear();
     EXPECT_EQ(LiPolygonOutput(noData, nullptr), 0x40000002u);
-    EXPECT_EQ(FakeDriverTexts().size(), 1u);
+    EXPECT_EQ(Texts().size(), 1u);
 }
 
 // A stream that refuses its lines stops the writer with 34; a stream set
@@ -109,7 +109,7 @@ TEST_F(GeometryOutputTest, TheStreamTakesTheScriptAndARefusingStreamStopsIt)
     KeepOnlyVertexProperties(p, {LI_PROP_VERT_WORLD});
     ASSERT_EQ(LiPrimitiveOutput(p), 0u);
     const std::string expected = Script();
-    FakeDriverTexts().clear();
+    Texts().clear();
 
     char folder[] = "/tmp/geoout-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -122,7 +122,7 @@ TEST_F(GeometryOutputTest, TheStreamTakesTheScriptAndARefusingStreamStopsIt)
     EXPECT_EQ(d.value.ptr, stream);
     EXPECT_EQ(LiPrimitiveOutput(p), 0u);
     std::fclose(stream);
-    EXPECT_TRUE(FakeDriverTexts().empty());
+    EXPECT_TRUE(Texts().empty());
     std::ifstream in(path);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, expected);
@@ -134,6 +134,27 @@ TEST_F(GeometryOutputTest, TheStreamTakesTheScriptAndARefusingStreamStopsIt)
     ASSERT_EQ(SetStream(nullptr), 0u);
     std::fclose(readOnly);
     std::filesystem::remove_all(folder);
+}
+
+// A driver that refuses text stops the writer at its first line with the
+// driver's status: the null driver answers 258, and a list written to it
+// gets no list call.
+TEST_F(GeometryOutputTest, ADriverRefusingTheTextStopsTheWriterWithItsStatus)
+{
+    LtPrimitive first = Polygon({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    LtPrimitive second = Polygon({0, 0, 1, 1, 0, 1, 0, 1, 1});
+    ASSERT_EQ(LiCallBackSet(0x1A0017, RlDriverNullCallBack(0x1A0017)), 0u);
+    EXPECT_EQ(LiPrimitiveOutput(first), 258u);
+    EXPECT_EQ(LiPolygonOutput(first, nullptr), 258u);
+    ASSERT_EQ(LiPrimitiveListSet(List({first, second})), 0u);
+    EXPECT_EQ(LiExecute(0x3B0001), 258u);
+    EXPECT_TRUE(Texts().empty());
+
+    // The host's text output given back, the same list is written whole.
+    ASSERT_EQ(LiCallBackSet(0x1A0017, reinterpret_cast<LtFunc>(TextOutput)), 0u);
+    EXPECT_EQ(LiExecute(0x3B0001), 0u);
+    EXPECT_NE(Script().find(Name(second) + " = LiPrimitiveCreatePolygon"), std::string::npos);
+    EXPECT_NE(Script().find("LiPrimitiveListSet"), std::string::npos);
 }
 
 // Writing a mesh leaves its contents, its vertex records and their screen
@@ -168,7 +189,7 @@ TEST_F(GeometryOutputTest, WritingAMeshChangesNothingOfIt)
             EXPECT_EQ((std::vector<double>{s[0], s[1], s[2]}), screens[i]);
         }
         EXPECT_NE(Script().find("     0  1  2 \\\n     2  1  3 \\\n"), std::string::npos);
-        FakeDriverTexts().clear();
+        Texts().clear();
     }
 }
 

@@ -1,20 +1,22 @@
-// A kit with the memory, transforms, geometry, polygon construction and
-// geometry output modules and the stand-in driver installed and started,
-// and helpers that build small primitives and read the script back: the
-// texts the driver was given, and the journal name of an address formed
+// A kit with the memory, transforms, geometry, polygon construction, driver
+// and geometry output modules installed and started, the driver module
+// catching the user's interrupt (SIGINT) and its current driver (the null
+// driver) handing its text to the test's text output, as a host's does; and
+// helpers that build small primitives and read the script back: the texts
+// the driver was given, and the journal name of an address formed
 // independently of the writer.
 #pragma once
 
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeDriver.h"
 #include "PrimitiveWalk.h"
+#include "dr_drivr.h"
 #include "ge_model.h"
 #include "ligeoout.h"
 #include "lipoly.h"
 #include "lixform.h"
 
 #include <cinttypes>
-#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,20 +26,24 @@ class GeometryOutputTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The interrupt test is offered, and never fires until a test says.
-        FakeDriverInterruptAfter() = INT_MAX;
-        FakeDriverTexts().clear();
+        Texts().clear();
+        InterruptAfterText() = false;
+        RlDriverInterruptHandlerAllow(1);
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
-        ASSERT_EQ(LiInstallModule(FakeDriverEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometryOutput), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
         Recorded().clear();
-        FakeDriverTexts().clear();
+        struct sigaction caught
+        {};
+        ASSERT_EQ(sigaction(SIGINT, nullptr, &caught), 0);
+        ASSERT_NE(caught.sa_handler, SIG_DFL) << "the driver module catches the interrupt";
+        ASSERT_EQ(LiCallBackSet(0x1A0017, reinterpret_cast<LtFunc>(TextOutput)), 0u);
         // The transform property is the transforms module's declaration.
         const char *name = nullptr;
         LtNat32 type = 0, count = 0, size = 0;
@@ -56,7 +62,30 @@ protected:
         SetExpand(0);
         if (g_rlRegistry)
             LiSystemTerminate();
-        FakeDriverInterruptAfter() = -1;
+        RlDriverInterruptHandlerAllow(0);
+        InterruptAfterText() = false;
+    }
+    // Everything the driver's text output was given, in order.
+    static std::vector<std::string> &Texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    // While set, the text output raises the user's interrupt after taking
+    // its text: the writer's next interrupt check sees it.
+    static bool &InterruptAfterText()
+    {
+        static bool after = false;
+        return after;
+    }
+    static LtStatus TextOutput(const char *text)
+    {
+        Texts().emplace_back(text ? text : "");
+        if (InterruptAfterText()) {
+            InterruptAfterText() = false;
+            raise(SIGINT);
+        }
+        return 0;
     }
     LtPrimitive Keep(LtPrimitive p)
     {
@@ -103,7 +132,7 @@ protected:
     static std::string Script()
     {
         std::string all;
-        for (const std::string &t : FakeDriverTexts())
+        for (const std::string &t : Texts())
             all += t;
         return all;
     }

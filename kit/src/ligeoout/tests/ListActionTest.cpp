@@ -107,7 +107,8 @@ TEST_F(GeometryOutputTest, ExpansionWritesGroupMembersAndTransformedCopies)
     EXPECT_EQ(Vertices(a).size(), 3u);
 }
 
-// The interrupt test firing before the second member: 64, the bit in the
+// The user's interrupt caught while the first member is written: the
+// interrupt test before the second member answers it, 64, the bit in the
 // kit's interrupt word, the first member written and no list call.
 TEST_F(GeometryOutputTest, AnInterruptLeavesOutTheListCall)
 {
@@ -115,7 +116,7 @@ TEST_F(GeometryOutputTest, AnInterruptLeavesOutTheListCall)
     LtPrimitive second = Polygon({0, 0, 1, 1, 0, 1, 0, 1, 1});
     LtReference *list = List({first, second});
     ASSERT_EQ(LiPrimitiveListSet(list), 0u);
-    FakeDriverInterruptAfter() = 1;
+    InterruptAfterText() = true;
     // The kit hands the interrupt word out as the action's status.
     EXPECT_EQ(LiExecute(0x3B0001), 64u);
     const std::string script = Script();
@@ -123,18 +124,19 @@ TEST_F(GeometryOutputTest, AnInterruptLeavesOutTheListCall)
     EXPECT_EQ(script.find(Name(second)), std::string::npos);
     EXPECT_EQ(script.find("LiPrimitiveListCreate"), std::string::npos);
     EXPECT_EQ(script.find("LiPrimitiveListSet"), std::string::npos);
+    // The driver module reports the interrupt it answered.
+    EXPECT_EQ(RecordedWith(414).size(), 1u);
 
     // A single primitive is checked before it is written; the next call
     // clears the word first.
-    FakeDriverTexts().clear();
-    FakeDriverInterruptAfter() = 0;
+    Texts().clear();
+    ASSERT_EQ(raise(SIGINT), 0);
     EXPECT_EQ(LiPrimitiveOutput(first), 64u);
     EXPECT_EQ(InterruptWord() & 0x40, 0x40u);
-    EXPECT_TRUE(FakeDriverTexts().empty());
-    FakeDriverInterruptAfter() = INT_MAX;
+    EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(LiPrimitiveOutput(first), 0u);
     EXPECT_EQ(InterruptWord() & 0x40, 0u);
-    EXPECT_FALSE(FakeDriverTexts().empty());
+    EXPECT_FALSE(Texts().empty());
 }
 
 // No current list, or one of nothing writable, writes nothing.
@@ -145,5 +147,5 @@ TEST_F(GeometryOutputTest, NoListOrNothingWritableWritesNothing)
     LtPrimitive group = Keep(LiPrimitiveCreateGroup(List({plain})));
     ASSERT_EQ(LiPrimitiveListSet(List({plain, group})), 0u);
     EXPECT_EQ(LiExecute(0x3B0001), 0u);
-    EXPECT_TRUE(FakeDriverTexts().empty());
+    EXPECT_TRUE(Texts().empty());
 }

@@ -202,7 +202,7 @@ TEST_F(GeometryOutputTest, PolygonOutputWritesEachPolygonUnderItsOwnName)
                                "\nLiPrimitiveSetSidedness " +
                                Name(polygons[1]) + " TRUE\n";
     EXPECT_EQ(Script(), second);
-    FakeDriverTexts().clear();
+    Texts().clear();
     ASSERT_EQ(LiPolygonOutput(p, nullptr), 0u);
     const std::string all = Script();
     EXPECT_EQ(all.find("\n" + Name(polygons[0]) + " = LiPrimitiveCreatePolygon 3 \\\n"), 0u);
@@ -219,5 +219,5 @@ TEST_F(GeometryOutputTest, AGroupOrNullWithoutExpansionWritesNothing)
     EXPECT_EQ(LiPrimitiveOutput(group), 0u);
     EXPECT_EQ(LiPrimitiveOutput(nullptr), 0u);
     EXPECT_EQ(LiPolygonOutput(nullptr, nullptr), 0u);
-    EXPECT_TRUE(FakeDriverTexts().empty());
+    EXPECT_TRUE(Texts().empty());
 }

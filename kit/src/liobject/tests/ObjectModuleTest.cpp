@@ -6,7 +6,6 @@
 // over the kit's own modules in tests/shading.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeGeometry.h"
 #include "TestImage.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
@@ -16,7 +15,6 @@
 #include "LcRootElement.h"
 #include "LcTagIntWrappers.h"
 #include "LcValueRing.h"
-#include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "LcTagIntShader.h"
 #include "lishaddb.h"
@@ -29,6 +27,8 @@
 #include "liobject.h"
 #include "limeshio.h"
 #include "lixform.h"
+#include "ss_state.h"
+#include "xf_vars.h"
 #include "lirlaio.h"
 #include "lipoly.h"
 
@@ -1202,15 +1202,17 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
-        ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
     }
+    // Every primitive and transform a test made or read is given back
+    // before the kit goes.
     void TearDown() override
     {
+        EXPECT_EQ(TransformsLive(), 0u);
         ObjectModule::TearDown();
-        EXPECT_EQ(LivePrimitiveCount(), 0);
-        EXPECT_EQ(FakeTransformsLive(), 0);
+        EXPECT_EQ(RlPrimitivesInUse(), 0u);
     }
+    static LtNat32 TransformsLive() { return g_rlXform ? RlFreeListRecordsInUse(g_rlXform->transforms) : 0; }
 };
 
 std::vector<std::vector<double>> Positions(LtPrimitive p)
@@ -1296,7 +1298,7 @@ TEST_F(GeometryCodec, TransformsKeepTheirMatrixAndMappingThroughTheStream)
     EXPECT_EQ(again.bytes, w.bytes);
     EXPECT_EQ(LiTransformDestroy(back), 0u);
     EXPECT_EQ(LiTransformDestroy(t), 0u);
-    EXPECT_EQ(FakeTransformsLive(), 0);
+    EXPECT_EQ(TransformsLive(), 0u);
 
     // A stored matrix that maps nothing (all zeros) or holds a value that
     // is not a number defines no transform: the read fails, and the
@@ -1318,7 +1320,7 @@ TEST_F(GeometryCodec, TransformsKeepTheirMatrixAndMappingThroughTheStream)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(LiTransformGetType(made), 0u);
         EXPECT_EQ(LiTransformDestroy(made), 0u);
-        EXPECT_EQ(FakeTransformsLive(), 0);
+        EXPECT_EQ(TransformsLive(), 0u);
     }
 }
 

@@ -183,8 +183,19 @@ TEST_F(ShadingTest, PreparationRunsTheColourShaderOncePerChange)
     EXPECT_EQ(m->patchState, 0u);
     EXPECT_EQ(m->stamp, RlShaderChangeCountGet());
     EXPECT_EQ(LiMaterialIsOpaque(m), 1u);
-    // The reflectance shader's predefined arguments, read at preparation.
+    // The reflectance shader's predefined arguments, read at preparation:
+    // the default material's "matte" takes its diffuse reflectance from its
+    // diffuse factor and transmits nothing until its transmission is set.
     LtMaterial plain = LiMaterialCreate();
+    ASSERT_EQ(LiMaterialReset(plain), 0u);
+    EXPECT_EQ(plain->diffuseReflectance, 1.0);
+    EXPECT_EQ(plain->specularTransmission, 0.0);
+    EXPECT_EQ(plain->transmits, 0u);
+    LtShader matte = plain->slots[kRlSlotReflectance];
+    ASSERT_EQ(NameOf(matte), "matte");
+    const LtData factor = RlDataReal(0.75, LtTypeFloat), transmission = RlDataReal(0.25, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(matte, "diffuse factor", &factor), 0u);
+    ASSERT_EQ(LiShaderSetArg(matte, "reflectance kt", &transmission), 0u);
     ASSERT_EQ(LiMaterialReset(plain), 0u);
     EXPECT_EQ(plain->diffuseReflectance, 0.75);
     EXPECT_EQ(plain->specularTransmission, 0.25);

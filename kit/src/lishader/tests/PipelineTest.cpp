@@ -123,9 +123,14 @@ TEST_F(PipelineTest, AlphaFromTransparencyDecidesWhatShows)
     EXPECT_EQ(ShadingLog(), (Log{"colour", "pre-shade", "reflectance", "post-shade", "foreground"}));
 }
 
+// Under the standard set's "constant" reflectance, which leaves the colour
+// as it is, method 1 shades the material's average colour in place of its
+// colour shader.
 TEST_F(PipelineTest, MethodOneShadesTheAverageColour)
 {
+    ASSERT_EQ(rls_constant_reflectance(), 0u);
     LtMaterial plain = LiMaterialCreate();
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(plain, kRlReflectanceClass, "constant"), 0u);
     plain->averageColour[0] = 0.125;
     plain->averageColour[1] = 0.25;
     plain->averageColour[2] = 0.5;

@@ -453,10 +453,8 @@ TEST_F(PrimitiveShadingTest, BakedVertexColoursLandOnEveryVertexOfTheScene)
                                    .name = "base",
                                    .entries = both(reinterpret_cast<LtFunc>(BaseColour))}),
               0u);
-    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
-                                   .name = "constant",
-                                   .entries = both(reinterpret_cast<LtFunc>(Constant))}),
-              0u);
+    // The baked material's reflectance is the standard set's "constant".
+    ASSERT_EQ(rls_constant_reflectance(), 0u);
     EXPECT_EQ(LiApplyVertexShading(2), nullptr);
     // Two primitives without vertex colours, three and two vertices, shaded
     // with their own material under the light; the baked material then

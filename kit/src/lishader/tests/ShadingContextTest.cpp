@@ -2,15 +2,16 @@
 // jitter table, the services gathered at start (with and without the
 // modules that install them), the view pointers, and the thread copies the
 // kit makes and frees.
-#include "FakeDriverPoll.h"
 #include "ShadingFixture.h"
 #include "ViewParameterReads.h"
+#include "dr_drivr.h"
 #include "si_entry.h"
 #include "si_noise.h"
 #include "si_vars.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -35,13 +36,12 @@ protected:
     void SetUp() override
     {
         ViewParameterReadsReset();
-        FakeDriverPoll().answer = 0;
-        FakeDriverPoll().calls = 0;
         ShadingTest::SetUp();
     }
     void TearDown() override
     {
         ShadingTest::TearDown();
+        RlDriverInterruptHandlerAllow(0);
         ViewParameterReadsReset();
     }
 };
@@ -131,18 +131,27 @@ TEST_F(ShadingContextTest, ModulesInstalledLaterAreGatheredAtTheNextStart)
     // (The post-process module's list functions are gathered in the
     // post-process module's own tests, over the real module.)
     context->tagArchiveWriteHook = reinterpret_cast<LtFunc>(RlLightServiceFallback1);
-    ASSERT_EQ(LiInstallModule(FakeDriverPollEntry), 0u);
+    // The driver module, started with the user's interrupt (SIGINT) caught,
+    // hands out the current driver's interrupt test: the null driver's.
+    RlDriverInterruptHandlerAllow(1);
+    ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     EXPECT_EQ(context->tagArchiveWriteHook, nullptr);
     EXPECT_EQ(context->postprocessListSetHook, nullptr);
     EXPECT_EQ(context->postprocessListGetHook, nullptr);
 
-    ASSERT_EQ(context->driverInterruptPoll, reinterpret_cast<LtFunc>(FakeDriverPollInterrupt));
-    auto poll = reinterpret_cast<int (*)(void)>(context->driverInterruptPoll);
-    EXPECT_EQ(poll(), 0);
-    FakeDriverPoll().answer = 1;
-    EXPECT_EQ(poll(), 1);
-    EXPECT_EQ(FakeDriverPoll().calls.load(), 2);
+    ASSERT_NE(context->driverInterruptPoll, nullptr);
+    EXPECT_EQ(context->driverInterruptPoll, LiCallBackGet(0x1A001A));
+    struct sigaction caught
+    {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &caught), 0);
+    ASSERT_NE(caught.sa_handler, SIG_DFL) << "the driver module catches the interrupt";
+    auto poll = reinterpret_cast<LtStatus (*)(void)>(context->driverInterruptPoll);
+    EXPECT_EQ(poll(), 0u);
+    // The user's interrupt is answered once, as 64.
+    ASSERT_EQ(raise(SIGINT), 0);
+    EXPECT_EQ(poll(), 64u);
+    EXPECT_EQ(poll(), 0u);
 }
 
 TEST_F(ShadingContextTest, ViewRefreshPointsIntoTheCurrentView)

@@ -1,13 +1,14 @@
 // A kit with the memory module, the shader database, the view module and
 // the shading module (with its own built-in pipelines and vertex shader),
-// with the shaders the default material is made of and test shaders that
-// record their calls.
+// with the standard set's shaders the default material is made of and test
+// shaders that record their calls.
 #pragma once
 
 #include "si_entry.h"
 #include "ShaderDbFixture.h"
 #include "ligeom.h"
 #include "lishader.h"
+#include "lishslte.h"
 #include "sh_state.h"
 #include "liview.h"
 
@@ -106,27 +107,14 @@ protected:
         ShaderDbTest::SetUp();
         ShadingLog().clear();
         Script() = ShadingScript{};
-        // Every shader here resets (entry 4), as preparation needs.
+        // The kit's default material is made of the standard set's "plain"
+        // colour, "matte" reflectance and "none" transparency and
+        // displacement, after the set's argument dictionary.
+        for (LtStatus (*construct)() : {rls_shader_arguments_dictionary, rls_matte_reflectance,
+                                        rls_plain_colour, rls_none_transparency, rls_none_displacement})
+            ASSERT_EQ(construct(), 0u);
+        // The test's own shaders reset (entry 4), as preparation needs.
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
-        LtData white{};
-        white.type = LtTypeColour;
-        white.value.v[0] = white.value.v[1] = white.value.v[2] = 1;
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
-                                       .name = "plain",
-                                       .arguments = {{"colour", white}},
-                                       .entries = {{4, reset}}}),
-                  0u);
-        ASSERT_EQ(
-            FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
-                                 .name = "matte",
-                                 .arguments = {{"reflectance kd", RlDataReal(0.75, LtTypeFloat), 0x1 | 0x4},
-                                               {"reflectance kt", RlDataReal(0.25, LtTypeFloat), 0x1 | 0x4}},
-                                 .entries = {{4, reset}}}),
-            0u);
-        for (LtNat32 shaderClass : {kRlTransparencyClass, kRlDisplacementClass})
-            ASSERT_EQ(
-                FakeShaderConstruct({.shaderClass = shaderClass, .name = "none", .entries = {{4, reset}}}),
-                0u);
         ASSERT_EQ(FakeShaderConstruct(
                       {.shaderClass = kRlDisplacementClass, .name = "bumpy", .entries = {{4, reset}}}),
                   0u);

@@ -500,10 +500,11 @@ TEST_F(ShadingHelpersTest, PrototypeQueriesOfAShader)
     EXPECT_EQ(RlShaderGetClass(matte), kRlReflectanceClass);
     EXPECT_STREQ(RlShaderGetName(plain), "plain");
     EXPECT_STREQ(RlShaderGetName(matte), "matte");
-    // "plain" has one argument; both of "matte"'s are hidden, and only the
+    // "plain" shows its colour and "matte" its ambient and diffuse factors;
+    // "matte"'s predefined reflectance arguments are hidden, and only the
     // arguments a shader shows are counted.
     EXPECT_EQ(RlShaderGetArgCount(plain), 1u);
-    EXPECT_EQ(RlShaderGetArgCount(matte), 0u);
+    EXPECT_EQ(RlShaderGetArgCount(matte), 2u);
     EXPECT_EQ(RlShaderGetClass(nullptr), 0u);
     EXPECT_EQ(RlShaderGetName(nullptr), nullptr);
     EXPECT_EQ(RlShaderGetArgCount(nullptr), 0u);
