@@ -68,7 +68,7 @@ unsigned ZuglGeomPageFile::WriteGeom(ZuglGeometry *geometry)
     return Write(geometry);
 }
 
-int ZuglGeomPageFile::CanWriteLater() const
+int ZuglGeomPageFile::CanWriteLater()
 {
     return 0;
 }

@@ -82,9 +82,9 @@ public:
                            LcUPageOutProgress *progress);
     // Stores a geometry; its new page id, 0 when the file cannot write.
     unsigned WriteGeom(ZuglGeometry *geometry);
-    // 1 when the file takes geometry through WriteGeomLater: it writes on a
-    // thread of its own. 0 here.
-    virtual int CanWriteLater() const;
+    // 1 when the file takes geometry through WriteGeomLater now: it writes
+    // on a thread of its own, to a file it could open. 0 here.
+    virtual int CanWriteLater();
     // Takes the caller's count on geometry, which nobody else holds (nor
     // any of its parts), and answers the page id it will be read back from
     // at once; the file writes it, and frees it, on its own thread. A read

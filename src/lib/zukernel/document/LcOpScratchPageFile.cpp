@@ -249,14 +249,23 @@ void LcOpScratchPageFile::WaitForEntry(std::unique_lock<std::mutex> &lock, unsig
     m_written.wait(lock, [this, id] { return m_entries[id - 1].m_state != 1; });
 }
 
-int LcOpScratchPageFile::CanWriteLater() const
+int LcOpScratchPageFile::CanWriteLater()
 {
-    return m_owned_url != nullptr;
+    if (!m_owned_url || m_busy)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_writer_failed)
+            return 0;
+    }
+    std::unique_lock<std::mutex> io(m_io, std::try_to_lock);
+    // Held by the writer: the file is open.
+    return !io.owns_lock() || OpenFile();
 }
 
 unsigned LcOpScratchPageFile::WriteGeomLater(ZuglGeometry *geometry)
 {
-    if (!geometry || !CanWriteLater())
+    if (!geometry || !m_owned_url)
         return 0;
     std::unique_lock<std::mutex> lock(m_lock);
     Entry entry;
@@ -322,8 +331,11 @@ void LcOpScratchPageFile::WriteJobNow(const WriteJob &job)
         entry.m_start = start;
         entry.m_end = end;
         entry.m_state = written ? 0 : 2;
-        if (!written)
+        if (!written) {
             m_kept[job.m_id] = job.m_geometry;
+            // What comes next is written where the failure shows.
+            m_writer_failed = 1;
+        }
     }
     m_written.notify_all();
     // Nobody else holds it: its memory goes here, not on the drawing thread.

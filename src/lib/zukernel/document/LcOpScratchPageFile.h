@@ -161,9 +161,12 @@ public:
     void GeometryEdited(ZuglGeomRef *ref) override;
     // AddScratchGeometry's answer, for callers that want it.
     int AddGeometry(ZuglGeomRef *ref);
-    // With a file access of its own: 1 (the writer thread is started on
-    // the first hand-over).
-    int CanWriteLater() const override;
+    // With a file access of its own: 1 once its file is open (made here,
+    // on the calling thread, when there is none, so that a file that cannot
+    // be made is known before anything is handed over), and until a write
+    // on the writer thread failed; the writer is started on the first
+    // hand-over.
+    int CanWriteLater() override;
     // The entry is given its id now and written on the writer thread
     // (here, at once, when no thread can be started).
     unsigned WriteGeomLater(ZuglGeometry *geometry) override;
@@ -224,6 +227,7 @@ private:
     std::unordered_map<unsigned, ZuglGeometry *> m_kept;
     int m_writing = 0;
     int m_stop = 0;
+    int m_writer_failed = 0;
     std::thread m_writer;
     int m_pending = 0;
     int m_busy = 0;

@@ -281,86 +281,63 @@ static std::vector<ZuglTriStripSet *> NewStripSets(int count, int vertices, std:
 // the write and reads back what was handed over, newest first while the
 // writer is still at the oldest; a read that does not wait asks again until
 // it is written. The writer frees what it wrote: the memory goes without the
-// reading thread touching it. Where no file can be made the page file keeps
-// the geometry for its entry and that is what reads back: nothing is lost.
+// reading thread touching it, and the file goes with the page file.
 TEST_F(ScratchPageFile, GeometryHandedToTheWriterReadsBackAtOnceAndIsFreedByIt)
 {
-    struct Case
-    {
-        const char *what;
-        int file_can_be_made;
-    };
-    for (const Case &c : {Case{"written", 1}, Case{"no file", 0}}) {
-        SCOPED_TRACE(c.what);
-        std::string shared;
-        if (!c.file_can_be_made) {
-            // A plain file stands where the private folders would be.
-            shared = m_auto_delete.substr(0, m_auto_delete.find_last_of('/'));
-            ASSERT_EQ(LcUSysFilePosix::RemoveTree(shared), 1);
-            int fd = open(shared.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
-            ASSERT_GE(fd, 0);
-            close(fd);
-        }
-        LcOpScratchPageFile *pages = new LcOpScratchPageFile;
-        pages->Ref();
-        ASSERT_EQ(pages->CanWriteLater(), 1);
-        constexpr int kSets = 64, kVertices = 4096;
-        std::vector<Bytes> bytes;
-        std::vector<ZuglTriStripSet *> sets = NewStripSets(kSets, kVertices, &bytes);
-        const std::uint64_t before = LcUMemory::GetMemoryAllocated64();
-        std::vector<ZuglGeomRef *> refs;
-        for (int i = 0; i < kSets; ++i) {
-            ZuglGeomRef *ref = new ZuglGeomRef;
-            ref->Ref();
-            ref->SetPageFile(pages);
-            ref->SetPageId(pages->WriteGeomLater(sets[(size_t)i]));
-            EXPECT_EQ(ref->GetPageId(), (unsigned)i + 1) << i;
-            refs.push_back(ref);
-        }
-        EXPECT_EQ(pages->HasWriter(), 1);
-        EXPECT_EQ(pages->GetNumEntries(), (unsigned)kSets + 1);
-        // The newest first: the writer is still on its way to it.
-        for (int i = kSets - 1; i >= kSets / 2; --i) {
-            const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
-            ASSERT_NE(read, nullptr) << i;
-            EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
-        }
-        // A read that does not wait is answered "not yet" or read.
-        for (int i = 0; i < kSets / 2; ++i) {
-            while (!refs[(size_t)i]->RequestGeometry(LcUPage::eACTION_NO_PAGE_OUT,
-                                                     ZuglGeomRef::eREQUEST_NO_WAIT, nullptr))
-                std::this_thread::yield();
-            ASSERT_NE(refs[(size_t)i]->LoadedGeometry(), nullptr) << i;
-            EXPECT_EQ(refs[(size_t)i]->IsPageInFailed(), 0) << i;
-            EXPECT_EQ(StoredGeometryBytes(refs[(size_t)i]->LoadedGeometry()), bytes[(size_t)i]) << i;
-        }
-        pages->WaitForWrites();
-        EXPECT_EQ(pages->IsWriting(), 0);
-        std::uint64_t start = 0, end = 0;
-        EXPECT_EQ(pages->GetEntryRange(kSets, &start, &end), c.file_can_be_made);
-        // Every reference lets its geometry go again: written, the sets
-        // handed over were freed by the writer, and those read back now go
-        // too (the file's kept blocks, at most 1 MiB, may stay: half the
-        // vertices' 3 MiB must go); kept, they stay with the page file.
-        for (ZuglGeomRef *ref : refs)
-            ref->PageOut();
-        const std::uint64_t after = LcUMemory::GetMemoryAllocated64();
-        const std::uint64_t vertexBytes = (std::uint64_t)kSets * kVertices * 12;
-        if (c.file_can_be_made)
-            EXPECT_LE(after + vertexBytes / 2, before);
-        else
-            EXPECT_GE(after + kVertices * 12, before);
-        // And read again: from the file, or the kept geometry.
-        for (int i = 0; i < kSets; i += 7) {
-            const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
-            ASSERT_NE(read, nullptr) << i;
-            EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
-        }
-        Release(pages, refs);
-        EXPECT_TRUE(Names(m_auto_delete).empty());
-        if (!shared.empty())
-            unlink(shared.c_str());
+    LcOpScratchPageFile *pages = new LcOpScratchPageFile;
+    pages->Ref();
+    ASSERT_EQ(pages->CanWriteLater(), 1);
+    constexpr int kSets = 64, kVertices = 4096;
+    std::vector<Bytes> bytes;
+    std::vector<ZuglTriStripSet *> sets = NewStripSets(kSets, kVertices, &bytes);
+    const std::uint64_t before = LcUMemory::GetMemoryAllocated64();
+    std::vector<ZuglGeomRef *> refs;
+    for (int i = 0; i < kSets; ++i) {
+        ZuglGeomRef *ref = new ZuglGeomRef;
+        ref->Ref();
+        ref->SetPageFile(pages);
+        ref->SetPageId(pages->WriteGeomLater(sets[(size_t)i]));
+        EXPECT_EQ(ref->GetPageId(), (unsigned)i + 1) << i;
+        refs.push_back(ref);
     }
+    EXPECT_EQ(pages->HasWriter(), 1);
+    EXPECT_EQ(pages->GetNumEntries(), (unsigned)kSets + 1);
+    // The newest first: the writer is still on its way to it.
+    for (int i = kSets - 1; i >= kSets / 2; --i) {
+        const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
+    }
+    // A read that does not wait is answered "not yet" or read.
+    for (int i = 0; i < kSets / 2; ++i) {
+        while (!refs[(size_t)i]->RequestGeometry(LcUPage::eACTION_NO_PAGE_OUT, ZuglGeomRef::eREQUEST_NO_WAIT,
+                                                 nullptr))
+            std::this_thread::yield();
+        ASSERT_NE(refs[(size_t)i]->LoadedGeometry(), nullptr) << i;
+        EXPECT_EQ(refs[(size_t)i]->IsPageInFailed(), 0) << i;
+        EXPECT_EQ(StoredGeometryBytes(refs[(size_t)i]->LoadedGeometry()), bytes[(size_t)i]) << i;
+    }
+    pages->WaitForWrites();
+    EXPECT_EQ(pages->IsWriting(), 0);
+    for (unsigned id = 1; id <= (unsigned)kSets; ++id) {
+        std::uint64_t start = 0, end = 0;
+        ASSERT_EQ(pages->GetEntryRange(id, &start, &end), 1) << id;
+        EXPECT_LT(start, end) << id;
+    }
+    // Every reference lets its geometry go again: the sets handed over were
+    // freed by the writer, and those read back go now (the file's kept
+    // blocks, at most 1 MiB, may stay: half the vertices' 3 MiB must go).
+    for (ZuglGeomRef *ref : refs)
+        ref->PageOut();
+    EXPECT_LE(LcUMemory::GetMemoryAllocated64() + (std::uint64_t)kSets * kVertices * 12 / 2, before);
+    // And read again from the file.
+    for (int i = 0; i < kSets; i += 7) {
+        const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
+    }
+    Release(pages, refs);
+    EXPECT_TRUE(Names(m_auto_delete).empty());
 }
 
 TEST_F(ScratchPageFile, TwoPageFilesNeverShareAFile)
@@ -559,6 +536,14 @@ TEST_F(ScratchPageFile, GeometryStaysInMemoryWhenNoFileCanBeMade)
     EXPECT_EQ(pages->GetNumEntries(), 1u);
     EXPECT_TRUE(pages->GetFileName().IsEmpty());
     Release(pages, refs);
+    // Nor does one with a file access of its own take geometry for its
+    // writer thread: the drawing thread writes it, finds that it cannot,
+    // and the geometry stays where it is.
+    LcOpScratchPageFile *own = new LcOpScratchPageFile;
+    own->Ref();
+    EXPECT_EQ(own->CanWriteLater(), 0);
+    EXPECT_EQ(own->HasWriter(), 0);
+    own->Unref();
     unlink(shared.c_str());
 }
 
