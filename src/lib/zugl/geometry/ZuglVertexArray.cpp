@@ -517,17 +517,35 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         }
     }
 
-    const std::int64_t sizes[2] = {std::int64_t(vertices.size()), 4 * std::int64_t(indices.size())};
+    // A block of few enough vertices keeps 16-bit indices counted from its
+    // own first vertex where the context draws them from a base vertex:
+    // half the bytes, the same vertices drawn.
+    const int shortIndices = count <= 65536 && ctx->HasBaseVertexDraws();
+    static thread_local std::vector<std::uint16_t> shorts;
+    if (shortIndices) {
+        try {
+            shorts.resize(indices.size());
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            shorts[i] = std::uint16_t(indices[i]);
+    }
+    const int indexBytes = shortIndices ? 2 : 4;
+    const std::int64_t sizes[2] = {std::int64_t(vertices.size()), indexBytes * std::int64_t(indices.size())};
     std::int64_t at[2] = {0, 0};
     const ZuglBufferPool::Block block = pool->Reserve(sizes, 2, at, stride);
     if (!block.name)
         return nullptr;
     const unsigned first = unsigned(at[0] / stride);
-    if (first != 0)
+    if (first != 0 && !shortIndices)
         for (unsigned &index : indices)
             index += first;
-    const ZuglBufferPool::Piece pieces[2] = {{vertices.data(), sizes[0]}, {indices.data(), sizes[1]}};
+    const void *indexData = shortIndices ? static_cast<const void *>(shorts.data()) : indices.data();
+    const ZuglBufferPool::Piece pieces[2] = {{vertices.data(), sizes[0]}, {indexData, sizes[1]}};
     pool->Fill(block, pieces, 2, at);
+    if (shorts.capacity() * sizeof(std::uint16_t) > (std::size_t(1) << 20))
+        std::vector<std::uint16_t>().swap(shorts);
 
     ZuglVertexBuffer *made = new (std::nothrow) ZuglVertexBuffer;
     if (!made) {
@@ -549,6 +567,7 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
     made->m_first = first;
     made->m_count = count;
     made->m_index_count = int(indices.size());
+    made->m_index_bytes = indexBytes;
     made->m_num_indices = tables.m_num_indices;
     made->m_lengths = tables.m_lengths;
     made->m_num_strips = tables.m_num_strips;

@@ -513,6 +513,8 @@ int ZuglGeomRef::GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVe
         draw->m_place[k] = base[k] + (offset[k] - block->m_baked[k]);
     draw->m_index_count = block->m_index_count;
     draw->m_index_offset = block->m_offset[ZuglVertexBuffer::eINDICES];
+    draw->m_index_bytes = block->m_index_bytes;
+    draw->m_base_vertex = int(block->m_first);
     return 1;
 }
 

@@ -194,6 +194,19 @@ public:
     int HasMultiDraw() const { return m_multi_draw_arrays != nullptr; }
     void MultiDrawArraysEXT(unsigned mode, const int *firsts, const int *counts, int n);
     void MultiDrawElementsEXT(unsigned mode, const int *counts, const void *const *indices, int n);
+    // Indexed draws whose indices count from a base vertex
+    // (GL_ARB_draw_elements_base_vertex): 16-bit indices then reach any
+    // vertex of a shared buffer. type is GL_UNSIGNED_SHORT or
+    // GL_UNSIGNED_INT; indices are byte offsets into the bound element
+    // buffer. The multi-draw only with HasMultiDraw too. Off while
+    // SetShortIndices(0).
+    int HasBaseVertexDraws() const { return m_draw_elements_base_vertex != nullptr && s_short_indices; }
+    void DrawElementsBaseVertex(unsigned mode, int count, unsigned type, const void *indices, int base);
+    void MultiDrawElementsBaseVertex(unsigned mode, const int *counts, unsigned type,
+                                     const void *const *indices, int n, const int *bases);
+    // Whether blocks uploaded from now on may hold 16-bit indices (on at
+    // first; off uploads 32-bit indices as without base-vertex draws).
+    static void SetShortIndices(int on) { s_short_indices = on ? 1 : 0; }
 
     // The run the next filled strip draw from the run's buffer draws in
     // place of its own strip (see ZuglDrawRun); null for none. Not owned:
@@ -337,6 +350,10 @@ private:
     typedef void (*MultiDrawArraysProc)(unsigned mode, const int *firsts, const int *counts, int n);
     typedef void (*MultiDrawElementsProc)(unsigned mode, const int *counts, unsigned type,
                                           const void *const *indices, int n);
+    typedef void (*DrawElementsBaseVertexProc)(unsigned mode, int count, unsigned type, const void *indices,
+                                               int base);
+    typedef void (*MultiDrawElementsBaseVertexProc)(unsigned mode, const int *counts, unsigned type,
+                                                    const void *const *indices, int n, const int *bases);
 
     void ProbeExtensions();
     // Makes the buffer pool of the current OpenGL context (a new one when
@@ -410,6 +427,9 @@ private:
     DeleteSyncProc m_delete_sync = nullptr;
     MultiDrawArraysProc m_multi_draw_arrays = nullptr;
     MultiDrawElementsProc m_multi_draw_elements = nullptr;
+    DrawElementsBaseVertexProc m_draw_elements_base_vertex = nullptr;
+    MultiDrawElementsBaseVertexProc m_multi_draw_elements_base_vertex = nullptr;
+    static int s_short_indices;
     ZuglDrawRun *m_draw_run = nullptr;
     int m_buffer_objects_disabled = 0;
     ZuglBufferPool::Procs m_buffer_procs; // bound only with the extension
