@@ -39,6 +39,8 @@ struct ZuglBufferedDraw
     std::int64_t m_index_offset = 0;
     int m_index_bytes = 4;
     int m_base_vertex = 0;
+    // The normals' kind in the block (ZuglVertexBuffer::m_byte_normals).
+    int m_byte_normals = 0;
 
     // Whether this draw and other may go out in one call: equal in all but
     // the block and its indices.
@@ -47,7 +49,8 @@ struct ZuglBufferedDraw
         if (m_buffer != other.m_buffer || m_stride != other.m_stride ||
             m_vertex_props != other.m_vertex_props || m_colour_kind != other.m_colour_kind ||
             m_tex_components != other.m_tex_components || m_colour_material != other.m_colour_material ||
-            m_translucent != other.m_translucent || m_index_bytes != other.m_index_bytes)
+            m_translucent != other.m_translucent || m_index_bytes != other.m_index_bytes ||
+            m_byte_normals != other.m_byte_normals)
             return 0;
         for (int k = 0; k < kNumArrays; ++k)
             if (m_within[k] != other.m_within[k])

@@ -382,6 +382,24 @@ double CoordinateSize(const ZuglVec3f *coords, int count)
     return size;
 }
 
+// Whether every component of the normals is exactly -1, 0 or 1.
+int AreAxisNormals(const ZuglVec3f *normals, int count)
+{
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float c = normals[i][k];
+            if (c != 0.0f && c != 1.0f && c != -1.0f)
+                return 0;
+        }
+    return 1;
+}
+
+// -1, 0 or 1 as the signed normalised byte that reads back as it.
+signed char ToByte(float c)
+{
+    return c > 0.0f ? 127 : c < 0.0f ? -127 : 0;
+}
+
 void GatherParts(const ZuglVertexArrayContext &arrays, VertexParts *parts)
 {
     parts->m_data[ZuglVertexBuffer::eCOORDS] = arrays.GetCoord3f();
@@ -418,6 +436,14 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         return nullptr;
     VertexParts parts;
     GatherParts(arrays, &parts);
+    // Normals whose components are all -1, 0 or 1 (flat faces along the
+    // axes) go up as signed bytes: the driver reads back exactly the same
+    // normals, in a third of the bytes.
+    const int byteNormals =
+        parts.m_data[ZuglVertexBuffer::eNORMALS] && ctx->IsUsingByteNormals() &&
+        AreAxisNormals(static_cast<const ZuglVec3f *>(parts.m_data[ZuglVertexBuffer::eNORMALS]), count);
+    if (byteNormals)
+        parts.m_bytes[ZuglVertexBuffer::eNORMALS] = 4;
 
     if (ZuglVertexBuffer *held = m_gl_buffers) {
         if (held->m_pool != pool) {
@@ -483,6 +509,14 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         if (!from || bytes == 0)
             continue;
         unsigned char *to = vertices.data() + within[k];
+        if (k == ZuglVertexBuffer::eNORMALS && byteNormals) {
+            const ZuglVec3f *n = static_cast<const ZuglVec3f *>(parts.m_data[k]);
+            for (int i = 0; i < count; ++i, to += stride) {
+                const signed char b[4] = {ToByte(n[i][0]), ToByte(n[i][1]), ToByte(n[i][2]), 0};
+                std::memcpy(to, b, sizeof b);
+            }
+            continue;
+        }
         if (k == ZuglVertexBuffer::eCOORDS && baked) {
             const ZuglVec3f *c = static_cast<const ZuglVec3f *>(parts.m_data[k]);
             for (int i = 0; i < count; ++i, to += stride) {
@@ -568,6 +602,7 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
     made->m_count = count;
     made->m_index_count = int(indices.size());
     made->m_index_bytes = indexBytes;
+    made->m_byte_normals = byteNormals;
     made->m_num_indices = tables.m_num_indices;
     made->m_lengths = tables.m_lengths;
     made->m_num_strips = tables.m_num_strips;

@@ -62,6 +62,10 @@ struct ZuglVertexBuffer
     // indices counted from the block's, drawn with m_first as base vertex
     // (a block of at most 65,536 vertices where the context has such draws).
     int m_index_bytes = 4;
+    // 1 when the normals were uploaded as signed bytes (each component -1,
+    // 0 or 1 exactly, which bytes hold without rounding): 4 bytes a vertex
+    // instead of 12.
+    int m_byte_normals = 0;
     // The tables the strip was joined from (m_source[eINDICES] the indices).
     int m_num_indices = 0;
     const void *m_lengths = nullptr;

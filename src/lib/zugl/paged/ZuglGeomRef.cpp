@@ -514,6 +514,7 @@ int ZuglGeomRef::GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVe
     draw->m_index_count = block->m_index_count;
     draw->m_index_offset = block->m_offset[ZuglVertexBuffer::eINDICES];
     draw->m_index_bytes = block->m_index_bytes;
+    draw->m_byte_normals = block->m_byte_normals;
     draw->m_base_vertex = int(block->m_first);
     return 1;
 }

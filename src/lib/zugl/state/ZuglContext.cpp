@@ -56,6 +56,7 @@ void SendBlending(int on)
 } // namespace
 
 int ZuglContext::s_short_indices = 1;
+int ZuglContext::s_byte_normals = 1;
 
 int ZuglContext::Initialise()
 {

@@ -207,6 +207,10 @@ public:
     // Whether blocks uploaded from now on may hold 16-bit indices (on at
     // first; off uploads 32-bit indices as without base-vertex draws).
     static void SetShortIndices(int on) { s_short_indices = on ? 1 : 0; }
+    // Whether blocks uploaded from now on may hold normals along the axes
+    // as signed bytes (on at first).
+    static void SetByteNormals(int on) { s_byte_normals = on ? 1 : 0; }
+    static int IsUsingByteNormals() { return s_byte_normals; }
 
     // The run the next filled strip draw from the run's buffer draws in
     // place of its own strip (see ZuglDrawRun); null for none. Not owned:
@@ -430,6 +434,7 @@ private:
     DrawElementsBaseVertexProc m_draw_elements_base_vertex = nullptr;
     MultiDrawElementsBaseVertexProc m_multi_draw_elements_base_vertex = nullptr;
     static int s_short_indices;
+    static int s_byte_normals;
     ZuglDrawRun *m_draw_run = nullptr;
     int m_buffer_objects_disabled = 0;
     ZuglBufferPool::Procs m_buffer_procs; // bound only with the extension

@@ -284,6 +284,7 @@ int ZuglTriStripSet::GetBufferedDraw(ZuglContext *ctx, const LcLVec3f &base, con
     out->m_index_count = buffers->m_index_count;
     out->m_index_offset = buffers->m_offset[ZuglVertexBuffer::eINDICES];
     out->m_index_bytes = buffers->m_index_bytes;
+    out->m_byte_normals = buffers->m_byte_normals;
     out->m_base_vertex = int(buffers->m_first);
     return 1;
 }
