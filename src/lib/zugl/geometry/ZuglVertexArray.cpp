@@ -440,7 +440,7 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
     // axes) go up as signed bytes: the driver reads back exactly the same
     // normals, in a third of the bytes.
     const int byteNormals =
-        parts.m_data[ZuglVertexBuffer::eNORMALS] && ctx->IsUsingByteNormals() &&
+        parts.m_data[ZuglVertexBuffer::eNORMALS] &&
         AreAxisNormals(static_cast<const ZuglVec3f *>(parts.m_data[ZuglVertexBuffer::eNORMALS]), count);
     if (byteNormals)
         parts.m_bytes[ZuglVertexBuffer::eNORMALS] = 4;

@@ -55,9 +55,6 @@ void SendBlending(int on)
 
 } // namespace
 
-int ZuglContext::s_short_indices = 1;
-int ZuglContext::s_byte_normals = 1;
-
 int ZuglContext::Initialise()
 {
     if (s_component.Initialise("ZuglContext", nullptr)) {

@@ -198,19 +198,11 @@ public:
     // (GL_ARB_draw_elements_base_vertex): 16-bit indices then reach any
     // vertex of a shared buffer. type is GL_UNSIGNED_SHORT or
     // GL_UNSIGNED_INT; indices are byte offsets into the bound element
-    // buffer. The multi-draw only with HasMultiDraw too. Off while
-    // SetShortIndices(0).
-    int HasBaseVertexDraws() const { return m_draw_elements_base_vertex != nullptr && s_short_indices; }
+    // buffer. The multi-draw only with HasMultiDraw too.
+    int HasBaseVertexDraws() const { return m_draw_elements_base_vertex != nullptr; }
     void DrawElementsBaseVertex(unsigned mode, int count, unsigned type, const void *indices, int base);
     void MultiDrawElementsBaseVertex(unsigned mode, const int *counts, unsigned type,
                                      const void *const *indices, int n, const int *bases);
-    // Whether blocks uploaded from now on may hold 16-bit indices (on at
-    // first; off uploads 32-bit indices as without base-vertex draws).
-    static void SetShortIndices(int on) { s_short_indices = on ? 1 : 0; }
-    // Whether blocks uploaded from now on may hold normals along the axes
-    // as signed bytes (on at first).
-    static void SetByteNormals(int on) { s_byte_normals = on ? 1 : 0; }
-    static int IsUsingByteNormals() { return s_byte_normals; }
 
     // The run the next filled strip draw from the run's buffer draws in
     // place of its own strip (see ZuglDrawRun); null for none. Not owned:
@@ -433,8 +425,6 @@ private:
     MultiDrawElementsProc m_multi_draw_elements = nullptr;
     DrawElementsBaseVertexProc m_draw_elements_base_vertex = nullptr;
     MultiDrawElementsBaseVertexProc m_multi_draw_elements_base_vertex = nullptr;
-    static int s_short_indices;
-    static int s_byte_normals;
     ZuglDrawRun *m_draw_run = nullptr;
     int m_buffer_objects_disabled = 0;
     ZuglBufferPool::Procs m_buffer_procs; // bound only with the extension
