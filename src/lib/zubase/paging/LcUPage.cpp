@@ -731,6 +731,16 @@ int LcUPage::ShouldConserveAddressSpace()
     return s.m_address_space_default < bound;
 }
 
+namespace
+{
+thread_local int t_paging_out = 0;
+} // namespace
+
+int LcUPage::IsPagingOutOnThisThread()
+{
+    return t_paging_out > 0;
+}
+
 LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageOutProgress *progress)
 {
     // Held throughout, so that no page-out leaves (and is destroyed) while
@@ -766,6 +776,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     // that registers or removes itself while it runs cannot shift the record.
     LcUPtrVector<LcUPageOut> finished;
     int stopped = 0;
+    ++t_paging_out;
     for (int level = 0; level <= kMaxLevel && !stopped; ++level) {
         int all_finished = 1;
         for (int i = 0; i < s.m_page_outs->Size(); ++i) {
@@ -784,6 +795,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
         if (all_finished)
             break;
     }
+    --t_paging_out;
 
     --s.m_page_outs_in_progress;
     if (!stopped) {

@@ -128,6 +128,9 @@ public:
     static int ShouldConserveMemory();
     static int ShouldConserveAddressSpace();
     static PageOutStatus PageOut(Context context, Action action, LcUPageOutProgress *progress);
+    // 1 while the calling thread runs the page-outs of a PageOut (and so
+    // holds the pager's lock, which a thread it waited for may need).
+    static int IsPagingOutOnThisThread();
 
     // Name of a page file that failed to read (UTF-16; empty when none).
     static void SetPageFileCorrupt(const unsigned short *name);

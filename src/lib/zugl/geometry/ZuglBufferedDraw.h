@@ -32,9 +32,15 @@ struct ZuglBufferedDraw
     int m_translucent = 0;
     // The model-view translation of the draw (ZuglContext::PlaceAt).
     double m_place[3] = {0.0, 0.0, 0.0};
-    // The joined strip: its indices and their byte offset in the buffer.
+    // The joined strip: its indices and their byte offset in the buffer,
+    // their size (ZuglVertexBuffer::m_index_bytes) and the vertex 16-bit
+    // indices count from.
     int m_index_count = 0;
     std::int64_t m_index_offset = 0;
+    int m_index_bytes = 4;
+    int m_base_vertex = 0;
+    // The normals' kind in the block (ZuglVertexBuffer::m_byte_normals).
+    int m_byte_normals = 0;
 
     // Whether this draw and other may go out in one call: equal in all but
     // the block and its indices.
@@ -43,7 +49,8 @@ struct ZuglBufferedDraw
         if (m_buffer != other.m_buffer || m_stride != other.m_stride ||
             m_vertex_props != other.m_vertex_props || m_colour_kind != other.m_colour_kind ||
             m_tex_components != other.m_tex_components || m_colour_material != other.m_colour_material ||
-            m_translucent != other.m_translucent)
+            m_translucent != other.m_translucent || m_index_bytes != other.m_index_bytes ||
+            m_byte_normals != other.m_byte_normals)
             return 0;
         for (int k = 0; k < kNumArrays; ++k)
             if (m_within[k] != other.m_within[k])

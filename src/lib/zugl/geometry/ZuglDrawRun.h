@@ -15,6 +15,9 @@ struct ZuglDrawRun
     const int *m_counts = nullptr;
     const void *const *m_indices = nullptr;
     int m_num = 0;
+    // The indices' size, and for 16-bit ones the base vertex of each.
+    int m_index_bytes = 4;
+    const int *m_base_vertices = nullptr;
     // Set by the draw that used the run.
     int m_drawn = 0;
 };

@@ -382,6 +382,24 @@ double CoordinateSize(const ZuglVec3f *coords, int count)
     return size;
 }
 
+// Whether every component of the normals is exactly -1, 0 or 1.
+int AreAxisNormals(const ZuglVec3f *normals, int count)
+{
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float c = normals[i][k];
+            if (c != 0.0f && c != 1.0f && c != -1.0f)
+                return 0;
+        }
+    return 1;
+}
+
+// -1, 0 or 1 as the signed normalised byte that reads back as it.
+signed char ToByte(float c)
+{
+    return c > 0.0f ? 127 : c < 0.0f ? -127 : 0;
+}
+
 void GatherParts(const ZuglVertexArrayContext &arrays, VertexParts *parts)
 {
     parts->m_data[ZuglVertexBuffer::eCOORDS] = arrays.GetCoord3f();
@@ -418,6 +436,14 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         return nullptr;
     VertexParts parts;
     GatherParts(arrays, &parts);
+    // Normals whose components are all -1, 0 or 1 (flat faces along the
+    // axes) go up as signed bytes: the driver reads back exactly the same
+    // normals, in a third of the bytes.
+    const int byteNormals =
+        parts.m_data[ZuglVertexBuffer::eNORMALS] &&
+        AreAxisNormals(static_cast<const ZuglVec3f *>(parts.m_data[ZuglVertexBuffer::eNORMALS]), count);
+    if (byteNormals)
+        parts.m_bytes[ZuglVertexBuffer::eNORMALS] = 4;
 
     if (ZuglVertexBuffer *held = m_gl_buffers) {
         if (held->m_pool != pool) {
@@ -483,6 +509,14 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         if (!from || bytes == 0)
             continue;
         unsigned char *to = vertices.data() + within[k];
+        if (k == ZuglVertexBuffer::eNORMALS && byteNormals) {
+            const ZuglVec3f *n = static_cast<const ZuglVec3f *>(parts.m_data[k]);
+            for (int i = 0; i < count; ++i, to += stride) {
+                const signed char b[4] = {ToByte(n[i][0]), ToByte(n[i][1]), ToByte(n[i][2]), 0};
+                std::memcpy(to, b, sizeof b);
+            }
+            continue;
+        }
         if (k == ZuglVertexBuffer::eCOORDS && baked) {
             const ZuglVec3f *c = static_cast<const ZuglVec3f *>(parts.m_data[k]);
             for (int i = 0; i < count; ++i, to += stride) {
@@ -517,17 +551,35 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         }
     }
 
-    const std::int64_t sizes[2] = {std::int64_t(vertices.size()), 4 * std::int64_t(indices.size())};
+    // A block of few enough vertices keeps 16-bit indices counted from its
+    // own first vertex where the context draws them from a base vertex:
+    // half the bytes, the same vertices drawn.
+    const int shortIndices = count <= 65536 && ctx->HasBaseVertexDraws();
+    static thread_local std::vector<std::uint16_t> shorts;
+    if (shortIndices) {
+        try {
+            shorts.resize(indices.size());
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            shorts[i] = std::uint16_t(indices[i]);
+    }
+    const int indexBytes = shortIndices ? 2 : 4;
+    const std::int64_t sizes[2] = {std::int64_t(vertices.size()), indexBytes * std::int64_t(indices.size())};
     std::int64_t at[2] = {0, 0};
     const ZuglBufferPool::Block block = pool->Reserve(sizes, 2, at, stride);
     if (!block.name)
         return nullptr;
     const unsigned first = unsigned(at[0] / stride);
-    if (first != 0)
+    if (first != 0 && !shortIndices)
         for (unsigned &index : indices)
             index += first;
-    const ZuglBufferPool::Piece pieces[2] = {{vertices.data(), sizes[0]}, {indices.data(), sizes[1]}};
+    const void *indexData = shortIndices ? static_cast<const void *>(shorts.data()) : indices.data();
+    const ZuglBufferPool::Piece pieces[2] = {{vertices.data(), sizes[0]}, {indexData, sizes[1]}};
     pool->Fill(block, pieces, 2, at);
+    if (shorts.capacity() * sizeof(std::uint16_t) > (std::size_t(1) << 20))
+        std::vector<std::uint16_t>().swap(shorts);
 
     ZuglVertexBuffer *made = new (std::nothrow) ZuglVertexBuffer;
     if (!made) {
@@ -549,6 +601,8 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
     made->m_first = first;
     made->m_count = count;
     made->m_index_count = int(indices.size());
+    made->m_index_bytes = indexBytes;
+    made->m_byte_normals = byteNormals;
     made->m_num_indices = tables.m_num_indices;
     made->m_lengths = tables.m_lengths;
     made->m_num_strips = tables.m_num_strips;

@@ -294,8 +294,11 @@ void ZuglVertexArrayContext::SendGLArrays(ZuglContext *ctx) const
         describe(kColours, m_color4f, ZuglVertexBuffer::eCOLORS, 4, GL_FLOAT, 16);
     else if (m_color4ub)
         describe(kColours, m_color4ub, ZuglVertexBuffer::eCOLORS, 4, GL_UNSIGNED_BYTE, 4);
+    // Normals uploaded as bytes are sent as such from the block.
+    const int byteNormals = m_normal3f && m_buffers && m_buffers->m_byte_normals &&
+                            m_normal3f == m_buffers->m_source[ZuglVertexBuffer::eNORMALS];
     if (m_normal3f)
-        describe(kNormals, m_normal3f, ZuglVertexBuffer::eNORMALS, 3, GL_FLOAT, 12);
+        describe(kNormals, m_normal3f, ZuglVertexBuffer::eNORMALS, 3, byteNormals ? GL_BYTE : GL_FLOAT, 12);
     int units = ctx->GetMaxTextureUnitsARB();
     if (units > kNumTextureUnits)
         units = kNumTextureUnits;
@@ -338,7 +341,7 @@ void ZuglVertexArrayContext::SendGLArrays(ZuglContext *ctx) const
     }
     if (m_normal3f) {
         const void *p = at(kNormals, &stride);
-        glNormalPointer(GL_FLOAT, stride, p);
+        glNormalPointer(byteNormals ? GL_BYTE : GL_FLOAT, stride, p);
     }
     for (int unit = 0; unit < units; ++unit) {
         if (m_tex[unit].m_data) {

@@ -28,8 +28,9 @@ class ZuglVec4f;
 // array's element of a vertex side by side, m_stride bytes a vertex, the
 // block starting on a whole vertex of the buffer), then its strips joined
 // into one strip (see ZuglTriStripSet) as indices counted from the
-// buffer's first vertex, so that the draws of every block of a buffer with
-// the same arrays set the same pointers. The coordinates were uploaded
+// buffer's first vertex (or 16-bit ones counted from the block's, drawn from
+// that base vertex), so that the draws of every block of a buffer with the
+// same arrays set the same pointers. The coordinates were uploaded
 // moved by m_baked (double precision, then rounded to float), so that
 // geometry placed at its own offset draws at one translation with others.
 // Which arrays were uploaded is kept by their addresses, so that a draw
@@ -57,6 +58,14 @@ struct ZuglVertexBuffer
     unsigned m_first = 0;  // the block's first vertex, counted from the buffer's start
     int m_count = 0;       // vertices uploaded
     int m_index_count = 0; // joined indices uploaded (eINDICES)
+    // 4: 32-bit indices counted from the buffer's first vertex; 2: 16-bit
+    // indices counted from the block's, drawn with m_first as base vertex
+    // (a block of at most 65,536 vertices where the context has such draws).
+    int m_index_bytes = 4;
+    // 1 when the normals were uploaded as signed bytes (each component -1,
+    // 0 or 1 exactly, which bytes hold without rounding): 4 bytes a vertex
+    // instead of 12.
+    int m_byte_normals = 0;
     // The tables the strip was joined from (m_source[eINDICES] the indices).
     int m_num_indices = 0;
     const void *m_lengths = nullptr;

@@ -68,6 +68,16 @@ unsigned ZuglGeomPageFile::WriteGeom(ZuglGeometry *geometry)
     return Write(geometry);
 }
 
+int ZuglGeomPageFile::CanWriteLater()
+{
+    return 0;
+}
+
+unsigned ZuglGeomPageFile::WriteGeomLater(ZuglGeometry *)
+{
+    return 0;
+}
+
 ZuglGeometry *ZuglGeomPageFile::GetCache(unsigned id) const
 {
     return static_cast<ZuglGeometry *>(LcUPageFile::GetCache(id));

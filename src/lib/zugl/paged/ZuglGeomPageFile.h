@@ -82,6 +82,16 @@ public:
                            LcUPageOutProgress *progress);
     // Stores a geometry; its new page id, 0 when the file cannot write.
     unsigned WriteGeom(ZuglGeometry *geometry);
+    // 1 when the file takes geometry through WriteGeomLater now: it writes
+    // on a thread of its own, to a file it could open. 0 here.
+    virtual int CanWriteLater();
+    // Takes the caller's count on geometry, which nobody else holds (nor
+    // any of its parts), and answers the page id it will be read back from
+    // at once; the file writes it, and frees it, on its own thread. A read
+    // of that page waits for the write; should the write fail the file
+    // keeps the geometry for the page, so nothing is lost. Only for a file
+    // whose CanWriteLater answers 1 (0 here, with the count not taken).
+    virtual unsigned WriteGeomLater(ZuglGeometry *geometry);
     // The cached geometry of id, null when none (also beyond the cache).
     ZuglGeometry *GetCache(unsigned id) const;
     // Replaces the cached geometry of id: releases the old one, takes a

@@ -15,6 +15,10 @@
 #include "state/ZuglBufferPool.h"
 #include "state/ZuglContext.h"
 #include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglColorSet.h"
+#include "vertex/ZuglCoordSet.h"
+#include "vertex/ZuglNormalSet.h"
+#include "vertex/ZuglTexCoordSet.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
@@ -441,9 +445,13 @@ int ZuglGeomRef::ReleaseClientCopy(ZuglContext *ctx)
         return 0;
     // Geometry made in memory (handed to a scratch page file) or changed
     // since it was read is written to its page file first, so that it can
-    // be read back as a document's page is. A file that cannot write keeps
-    // the geometry in memory for good, as a page-out does.
-    if (m_page_id == 0) {
+    // be read back as a document's page is. A file with a writer thread
+    // takes a geometry nobody else holds, parts and all, and writes and
+    // frees it there, so the frame does not wait for either; otherwise it
+    // is written here. A file that cannot write keeps the geometry in
+    // memory for good, as a page-out does.
+    const int later = m_page_id == 0 && count == 1 && IsHeldAlone(set) && m_page_file->CanWriteLater();
+    if (m_page_id == 0 && !later) {
         const unsigned id = m_page_file->WriteGeom(m_geometry);
         if (id == 0) {
             SetPageFile(nullptr);
@@ -462,7 +470,25 @@ int ZuglGeomRef::ReleaseClientCopy(ZuglContext *ctx)
         if (m_kept_block->m_source[k])
             m_kept_block->m_source[k] = &kReleased[k];
     m_kept_block->m_lengths = nullptr;
+    if (later) {
+        // The count goes with the geometry; from here on only the writer
+        // touches it.
+        ZuglGeometry *geometry = m_geometry;
+        m_geometry = nullptr;
+        m_page_id = m_page_file->WriteGeomLater(geometry);
+        return 1;
+    }
     ReleaseGeom();
+    return 1;
+}
+
+int ZuglGeomRef::IsHeldAlone(const ZuglVertexArray *set)
+{
+    const ZuglNode *parts[] = {set, set->GetCoordSet(), set->GetTexCoordSet(), set->GetNormalSet(),
+                               set->GetColorSet()};
+    for (const ZuglNode *part : parts)
+        if (part && part->GetRefCount() != 1)
+            return 0;
     return 1;
 }
 
@@ -487,6 +513,9 @@ int ZuglGeomRef::GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVe
         draw->m_place[k] = base[k] + (offset[k] - block->m_baked[k]);
     draw->m_index_count = block->m_index_count;
     draw->m_index_offset = block->m_offset[ZuglVertexBuffer::eINDICES];
+    draw->m_index_bytes = block->m_index_bytes;
+    draw->m_byte_normals = block->m_byte_normals;
+    draw->m_base_vertex = int(block->m_first);
     return 1;
 }
 

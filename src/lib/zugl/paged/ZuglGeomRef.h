@@ -29,6 +29,7 @@ class ZuglCacheNode;
 class ZuglContext;
 class ZuglGeomPageFile;
 class ZuglGeometry;
+class ZuglVertexArray;
 struct ZuglVertexBuffer;
 
 class ZuglGeomRef : public ZuglNode
@@ -178,6 +179,9 @@ protected:
 private:
     int ReleaseGeom();
     void ReleaseKeptBlock();
+    // 1 when set and each of its attribute sets has one count only: counts
+    // are not atomic, so only such a geometry may go to another thread.
+    static int IsHeldAlone(const ZuglVertexArray *set);
     // Records why the page was not read in, reporting it once.
     void ReportPageInFailed(int why);
     void WriteUserContents(LcUWriteStream *stream) const;

@@ -256,6 +256,17 @@ void ZuglContext::ProbeExtensions()
         }
     }
 
+    if (ZuglExtensions::HasExtension(extensions, "GL_ARB_draw_elements_base_vertex")) {
+        auto one = reinterpret_cast<DrawElementsBaseVertexProc>(
+            ZuglExtensions::GetProcAddress("glDrawElementsBaseVertex"));
+        auto multi = reinterpret_cast<MultiDrawElementsBaseVertexProc>(
+            ZuglExtensions::GetProcAddress("glMultiDrawElementsBaseVertex"));
+        if (one && multi) {
+            m_draw_elements_base_vertex = one;
+            m_multi_draw_elements_base_vertex = multi;
+        }
+    }
+
     if (!m_buffer_objects_disabled &&
         ZuglExtensions::HasExtension(extensions, "GL_ARB_vertex_buffer_object")) {
         ZuglBufferPool::Procs procs;
@@ -747,6 +758,20 @@ void ZuglContext::MultiDrawElementsEXT(unsigned mode, const int *counts, const v
 {
     if (m_multi_draw_elements && n > 0)
         m_multi_draw_elements(mode, counts, GL_UNSIGNED_INT, indices, n);
+}
+
+void ZuglContext::DrawElementsBaseVertex(unsigned mode, int count, unsigned type, const void *indices,
+                                         int base)
+{
+    if (m_draw_elements_base_vertex)
+        m_draw_elements_base_vertex(mode, count, type, indices, base);
+}
+
+void ZuglContext::MultiDrawElementsBaseVertex(unsigned mode, const int *counts, unsigned type,
+                                              const void *const *indices, int n, const int *bases)
+{
+    if (m_multi_draw_elements_base_vertex && n > 0)
+        m_multi_draw_elements_base_vertex(mode, counts, type, indices, n, bases);
 }
 
 void ZuglContext::PrepareBufferPool()

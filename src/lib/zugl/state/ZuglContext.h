@@ -194,6 +194,15 @@ public:
     int HasMultiDraw() const { return m_multi_draw_arrays != nullptr; }
     void MultiDrawArraysEXT(unsigned mode, const int *firsts, const int *counts, int n);
     void MultiDrawElementsEXT(unsigned mode, const int *counts, const void *const *indices, int n);
+    // Indexed draws whose indices count from a base vertex
+    // (GL_ARB_draw_elements_base_vertex): 16-bit indices then reach any
+    // vertex of a shared buffer. type is GL_UNSIGNED_SHORT or
+    // GL_UNSIGNED_INT; indices are byte offsets into the bound element
+    // buffer. The multi-draw only with HasMultiDraw too.
+    int HasBaseVertexDraws() const { return m_draw_elements_base_vertex != nullptr; }
+    void DrawElementsBaseVertex(unsigned mode, int count, unsigned type, const void *indices, int base);
+    void MultiDrawElementsBaseVertex(unsigned mode, const int *counts, unsigned type,
+                                     const void *const *indices, int n, const int *bases);
 
     // The run the next filled strip draw from the run's buffer draws in
     // place of its own strip (see ZuglDrawRun); null for none. Not owned:
@@ -337,6 +346,10 @@ private:
     typedef void (*MultiDrawArraysProc)(unsigned mode, const int *firsts, const int *counts, int n);
     typedef void (*MultiDrawElementsProc)(unsigned mode, const int *counts, unsigned type,
                                           const void *const *indices, int n);
+    typedef void (*DrawElementsBaseVertexProc)(unsigned mode, int count, unsigned type, const void *indices,
+                                               int base);
+    typedef void (*MultiDrawElementsBaseVertexProc)(unsigned mode, const int *counts, unsigned type,
+                                                    const void *const *indices, int n, const int *bases);
 
     void ProbeExtensions();
     // Makes the buffer pool of the current OpenGL context (a new one when
@@ -410,6 +423,8 @@ private:
     DeleteSyncProc m_delete_sync = nullptr;
     MultiDrawArraysProc m_multi_draw_arrays = nullptr;
     MultiDrawElementsProc m_multi_draw_elements = nullptr;
+    DrawElementsBaseVertexProc m_draw_elements_base_vertex = nullptr;
+    MultiDrawElementsBaseVertexProc m_multi_draw_elements_base_vertex = nullptr;
     ZuglDrawRun *m_draw_run = nullptr;
     int m_buffer_objects_disabled = 0;
     ZuglBufferPool::Procs m_buffer_procs; // bound only with the extension

@@ -181,7 +181,8 @@ void ZuglTriStripSet::GLRenderBuffered(ZuglContext *ctx, ZuglVertexArrayContext 
 {
     arrays.SetBuffers(buffers);
     // Filled strips are drawn as the uploaded joined strip, whose indices
-    // count from the buffer's first vertex; anything else draws strip by
+    // count from the buffer's first vertex (16-bit ones from the block's,
+    // given as the draw's base vertex); anything else draws strip by
     // strip with the set's own indices, counted from the block's.
     const int joined = buffers && buffers->m_index_count > 0;
     arrays.SetFromBufferStart(joined);
@@ -282,6 +283,9 @@ int ZuglTriStripSet::GetBufferedDraw(ZuglContext *ctx, const LcLVec3f &base, con
         out->m_place[k] = base[k] + (offset[k] - buffers->m_baked[k]);
     out->m_index_count = buffers->m_index_count;
     out->m_index_offset = buffers->m_offset[ZuglVertexBuffer::eINDICES];
+    out->m_index_bytes = buffers->m_index_bytes;
+    out->m_byte_normals = buffers->m_byte_normals;
+    out->m_base_vertex = int(buffers->m_first);
     return 1;
 }
 
@@ -363,15 +367,29 @@ void ZuglTriStripSet::DrawUploadedStrip(ZuglContext *ctx, const ZuglVertexArrayC
     // the state and pointers just sent for this set, when they are all the
     // run's: every array from that buffer.
     ZuglDrawRun *run = ctx->GetDrawRun();
+    // 16-bit indices count from their block's first vertex.
     if (run && !run->m_drawn && run->m_num > 0 && run->m_buffer == buffers->m_name &&
-        arrays.IsAllFromBuffers()) {
-        if (ctx->HasMultiDraw())
+        arrays.IsAllFromBuffers() && run->m_index_bytes == buffers->m_index_bytes &&
+        (run->m_index_bytes == 4 || run->m_base_vertices)) {
+        if (run->m_index_bytes == 2 && ctx->HasMultiDraw())
+            ctx->MultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, run->m_counts, GL_UNSIGNED_SHORT,
+                                             run->m_indices, run->m_num, run->m_base_vertices);
+        else if (run->m_index_bytes == 2)
+            for (int i = 0; i < run->m_num; ++i)
+                ctx->DrawElementsBaseVertex(GL_TRIANGLE_STRIP, run->m_counts[i], GL_UNSIGNED_SHORT,
+                                            run->m_indices[i], run->m_base_vertices[i]);
+        else if (ctx->HasMultiDraw())
             ctx->MultiDrawElementsEXT(GL_TRIANGLE_STRIP, run->m_counts, run->m_indices, run->m_num);
         else
             for (int i = 0; i < run->m_num; ++i)
                 glDrawElements(GL_TRIANGLE_STRIP, GLsizei(run->m_counts[i]), GL_UNSIGNED_INT,
                                run->m_indices[i]);
         run->m_drawn = 1;
+    } else if (buffers->m_index_bytes == 2) {
+        ctx->DrawElementsBaseVertex(
+            GL_TRIANGLE_STRIP, buffers->m_index_count, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]),
+            int(buffers->m_first));
     } else {
         glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]));

@@ -2,6 +2,8 @@
 // private temporary file under memory pressure and read back on demand.
 #include "document/LcOpScratchPageFile.h"
 
+#include <system_error>
+
 #include "archive/LcOaArchive.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
@@ -108,6 +110,11 @@ int LcOpScratchPageOut::PageOut(LcUPage::Context, LcUPage::Action, int, int leve
 {
     if (level != kPageOutLevel || std::this_thread::get_id() != m_owner)
         return 0;
+    // While the page file's writer has geometry to write it is freeing
+    // memory already, and a write here would wait for it while the pager's
+    // lock, which the writer may need, is held.
+    if (m_file && m_file->IsWriting())
+        return 0;
     while (m_resume < m_refs.size()) {
         ZuglGeomRef *ref = m_refs[m_resume++];
         const ZuglGeometry *geometry = ref->LoadedGeometry();
@@ -144,7 +151,11 @@ LcOpScratchPageFile::LcOpScratchPageFile() : m_url(new LcUFileURL)
 
 LcOpScratchPageFile::~LcOpScratchPageFile()
 {
+    StopWriter();
     RemovePageOut();
+    for (auto &kept : m_kept)
+        kept.second->Unref();
+    m_kept.clear();
     delete m_archive;
     delete m_sink;
     // A temporary handle removes its file when it is closed.
@@ -174,37 +185,198 @@ void LcOpScratchPageFile::RemovePageOut()
 
 void LcOpScratchPageFile::FinishAppend()
 {
-    m_complete = 1;
-    if (m_pending == 0 && m_handle)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_complete = 1;
+    }
+    EndAppendIfDone();
+}
+
+int LcOpScratchPageFile::GetPendingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pending;
+}
+
+void LcOpScratchPageFile::EndAppendIfDone()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_complete || m_pending > 0 || !m_jobs.empty() || m_writing)
+            return;
+    }
+    std::lock_guard<std::mutex> io(m_io);
+    if (m_handle)
         m_url->EndAppend(m_handle);
+}
+
+unsigned LcOpScratchPageFile::GetNumEntries() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return (unsigned)m_entries.size() + 1;
 }
 
 int LcOpScratchPageFile::GetEntryRange(unsigned id, std::uint64_t *start, std::uint64_t *end) const
 {
-    if (id == 0 || id > m_starts.size())
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (id == 0 || id > m_entries.size() || m_entries[id - 1].m_state != 0)
         return 0;
-    *start = m_starts[id - 1];
-    *end = id < m_starts.size() ? m_starts[id] : m_end;
+    *start = m_entries[id - 1].m_start;
+    *end = m_entries[id - 1].m_end;
     return 1;
+}
+
+int LcOpScratchPageFile::IsWriting() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_jobs.empty() || m_writing;
+}
+
+int LcOpScratchPageFile::HasWriter() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_writer.joinable();
+}
+
+void LcOpScratchPageFile::WaitForWrites()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_written.wait(lock, [this] { return m_jobs.empty() && !m_writing; });
+}
+
+void LcOpScratchPageFile::WaitForEntry(std::unique_lock<std::mutex> &lock, unsigned id)
+{
+    m_written.wait(lock, [this, id] { return m_entries[id - 1].m_state != 1; });
+}
+
+int LcOpScratchPageFile::CanWriteLater()
+{
+    if (!m_owned_url || m_busy)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_writer_failed)
+            return 0;
+    }
+    std::unique_lock<std::mutex> io(m_io, std::try_to_lock);
+    // Held by the writer: the file is open.
+    return !io.owns_lock() || OpenFile();
+}
+
+unsigned LcOpScratchPageFile::WriteGeomLater(ZuglGeometry *geometry)
+{
+    if (!geometry || !m_owned_url)
+        return 0;
+    std::unique_lock<std::mutex> lock(m_lock);
+    Entry entry;
+    entry.m_state = 1;
+    m_entries.push_back(entry);
+    const WriteJob job{(unsigned)m_entries.size(), geometry};
+    // The reference has its entry now.
+    if (m_pending > 0)
+        --m_pending;
+    if (!m_writer.joinable() && !m_stop) {
+        try {
+            m_writer = std::thread(&LcOpScratchPageFile::WriterLoop, this);
+        } catch (const std::system_error &) {
+            // No thread to be had: written here instead.
+        }
+    }
+    if (!m_writer.joinable()) {
+        lock.unlock();
+        WriteJobNow(job);
+        EndAppendIfDone();
+        return job.m_id;
+    }
+    m_jobs.push_back(job);
+    lock.unlock();
+    m_wake.notify_one();
+    return job.m_id;
+}
+
+void LcOpScratchPageFile::WriterLoop()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        const WriteJob job = m_jobs.front();
+        m_jobs.pop_front();
+        m_writing = 1;
+        lock.unlock();
+        WriteJobNow(job);
+        lock.lock();
+        m_writing = 0;
+        if (m_jobs.empty()) {
+            m_written.notify_all();
+            lock.unlock();
+            EndAppendIfDone();
+            lock.lock();
+        }
+    }
+}
+
+void LcOpScratchPageFile::WriteJobNow(const WriteJob &job)
+{
+    std::uint64_t start = 0, end = 0;
+    int written;
+    {
+        std::lock_guard<std::mutex> io(m_io);
+        written = AppendGeometry(job.m_geometry, &start, &end);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        Entry &entry = m_entries[job.m_id - 1];
+        entry.m_start = start;
+        entry.m_end = end;
+        entry.m_state = written ? 0 : 2;
+        if (!written) {
+            m_kept[job.m_id] = job.m_geometry;
+            // What comes next is written where the failure shows.
+            m_writer_failed = 1;
+        }
+    }
+    m_written.notify_all();
+    // Nobody else holds it: its memory goes here, not on the drawing thread.
+    if (written)
+        job.m_geometry->Unref();
+}
+
+void LcOpScratchPageFile::StopWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_writer.joinable())
+            return;
+        m_stop = 1;
+    }
+    m_wake.notify_one();
+    // The writer ends once its queue is empty.
+    m_writer.join();
 }
 
 void LcOpScratchPageFile::PrepareRead(unsigned id)
 {
+    std::unique_lock<std::mutex> io(m_io, std::try_to_lock);
     std::uint64_t start = 0, end = 0;
-    if (m_handle && GetEntryRange(id, &start, &end) && end - start <= 0xFFFFFFFFu)
+    if (io.owns_lock() && m_handle && GetEntryRange(id, &start, &end) && end - start <= 0xFFFFFFFFu)
         m_url->PrepareRead(m_handle, start, (std::uint32_t)(end - start));
 }
 
 void LcOpScratchPageFile::CancelPrepared()
 {
+    std::lock_guard<std::mutex> io(m_io);
     if (m_handle)
         m_url->CancelPreparedRequests(m_handle);
 }
 
 void LcOpScratchPageFile::ReadStatusHint(unsigned id, int hint)
 {
+    // Only a hint: skipped while the writer has the file.
+    std::unique_lock<std::mutex> io(m_io, std::try_to_lock);
     std::uint64_t start = 0, end = 0;
-    if (m_handle && GetEntryRange(id, &start, &end))
+    if (io.owns_lock() && m_handle && GetEntryRange(id, &start, &end))
         m_url->ReadStatusHint(m_handle, (std::int64_t)(end - start) * hint);
 }
 
@@ -231,6 +403,7 @@ void LcOpScratchPageFile::AddScratchGeometry(ZuglGeomRef *ref)
 int LcOpScratchPageFile::AddGeometry(ZuglGeomRef *ref)
 {
     LcUPage::PageOut(0, 0, nullptr);
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_complete || !ref)
         return 1;
     // Handed over twice, a reference would be written twice and counted
@@ -243,6 +416,7 @@ int LcOpScratchPageFile::AddGeometry(ZuglGeomRef *ref)
         return m_pending;
     if (!m_page_out) {
         m_page_out = new LcOpScratchPageOut;
+        m_page_out->SetPageFile(this);
         LcUPage::AddPageOut(m_page_out);
     }
     m_page_out->Append(ref);
@@ -261,6 +435,13 @@ void LcOpScratchPageFile::GeometryEdited(ZuglGeomRef *ref)
     if (GetCache(id) && GetCache(id) == ref->LoadedGeometry())
         SetCache(id, nullptr);
     ref->SetPageId(0);
+    std::lock_guard<std::mutex> lock(m_lock);
+    // Geometry kept because its write failed is the reference's now.
+    auto kept = m_kept.find(id);
+    if (kept != m_kept.end() && kept->second == ref->LoadedGeometry()) {
+        kept->second->Unref();
+        m_kept.erase(kept);
+    }
     ++m_pending;
     // The next page-out walks the list from its start again, so that the
     // edited geometry is written even when the walk had passed it.
@@ -290,20 +471,17 @@ int LcOpScratchPageFile::OpenFile()
     m_archive->SetAscii(0);
     m_archive->SetDebug(0);
     m_archive->SetCompressed(0);
-    m_end = 0;
     return 1;
 }
 
-unsigned LcOpScratchPageFile::IWrite(void *object)
+int LcOpScratchPageFile::AppendGeometry(const ZuglNode *geometry, std::uint64_t *start, std::uint64_t *end)
 {
-    const ZuglNode *geometry = static_cast<const ZuglNode *>(object);
-    if (!geometry || m_busy || !OpenFile())
+    if (!OpenFile())
         return 0;
-    BusyScope busy(&m_busy);
     // Always at the end of the file: the bytes of a write that failed half
     // way stay unused behind the last entry.
-    const std::uint64_t start = LcUFileURL::GetFileSize(m_handle);
-    m_sink->SetFilePointer(start);
+    *start = LcUFileURL::GetFileSize(m_handle);
+    m_sink->SetFilePointer(*start);
     m_sink->SetReadLimit(0);
     if (!m_archive->BeginWrite(0))
         return 0;
@@ -311,31 +489,89 @@ unsigned LcOpScratchPageFile::IWrite(void *object)
     const int failed = m_archive->IsError();
     if (!m_archive->EndWrite() || failed)
         return 0;
-    if (m_pending > 0)
-        --m_pending;
-    if (m_complete && m_pending == 0)
-        m_url->EndAppend(m_handle);
-    m_starts.push_back(start);
-    m_end = LcUFileURL::GetFileSize(m_handle);
+    *end = LcUFileURL::GetFileSize(m_handle);
     TrimCache();
-    return (unsigned)m_starts.size();
+    return 1;
+}
+
+unsigned LcOpScratchPageFile::IWrite(void *object)
+{
+    const ZuglNode *geometry = static_cast<const ZuglNode *>(object);
+    if (!geometry || m_busy)
+        return 0;
+    std::unique_lock<std::mutex> io(m_io, std::try_to_lock);
+    if (!io.owns_lock()) {
+        // The writer has the file and may need the pager's lock, which a
+        // page-out on this thread holds: then nothing is written now.
+        if (LcUPage::IsPagingOutOnThisThread())
+            return 0;
+        io.lock();
+    }
+    BusyScope busy(&m_busy);
+    Entry entry;
+    if (!AppendGeometry(geometry, &entry.m_start, &entry.m_end))
+        return 0;
+    unsigned id;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_entries.push_back(entry);
+        id = (unsigned)m_entries.size();
+        if (m_pending > 0)
+            --m_pending;
+    }
+    io.unlock();
+    EndAppendIfDone();
+    return id;
 }
 
 unsigned LcOpScratchPageFile::AppendEntryBytes(const void *data, std::uint32_t size)
 {
-    if ((!data && size) || m_busy || !OpenFile())
+    if ((!data && size) || m_busy)
         return 0;
-    const std::uint64_t start = LcUFileURL::GetFileSize(m_handle);
-    if (m_url->Write(m_handle, LcUFileURL::eWAIT, start, data, size) != LcUFileURL::eDONE)
+    std::lock_guard<std::mutex> io(m_io);
+    if (!OpenFile())
         return 0;
-    m_starts.push_back(start);
-    m_end = LcUFileURL::GetFileSize(m_handle);
-    return (unsigned)m_starts.size();
+    Entry entry;
+    entry.m_start = LcUFileURL::GetFileSize(m_handle);
+    if (m_url->Write(m_handle, LcUFileURL::eWAIT, entry.m_start, data, size) != LcUFileURL::eDONE)
+        return 0;
+    entry.m_end = LcUFileURL::GetFileSize(m_handle);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_entries.push_back(entry);
+    return (unsigned)m_entries.size();
 }
 
 void *LcOpScratchPageFile::IRead(unsigned id, Type type, Status *status)
 {
     *status = 2;
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (id == 0 || id > m_entries.size())
+            return nullptr;
+        if (m_entries[id - 1].m_state == 1) {
+            // With the writer still: a read that does not wait asks again.
+            if (type != 0 || LcUPage::IsPagingOutOnThisThread()) {
+                *status = 1;
+                return nullptr;
+            }
+            WaitForEntry(lock, id);
+        }
+        auto kept = m_kept.find(id);
+        if (kept != m_kept.end()) {
+            // Its write failed: the geometry the page file kept, whose
+            // count it keeps too.
+            *status = 0;
+            return kept->second;
+        }
+    }
+    std::unique_lock<std::mutex> io(m_io, std::try_to_lock);
+    if (!io.owns_lock()) {
+        if (type != 0 || LcUPage::IsPagingOutOnThisThread()) {
+            *status = 1;
+            return nullptr;
+        }
+        io.lock();
+    }
     std::uint64_t start = 0, end = 0;
     if (!m_handle || m_busy || !GetEntryRange(id, &start, &end) || end <= start || end - start > 0xFFFFFFFFu)
         return nullptr;

@@ -13,9 +13,18 @@
 // file and what was read back is not kept, since the geometry read holds it
 // (the file is where memory goes, not a cache of it).
 //
-// Entry id k (from 1) is the bytes from the k-th start offset to the next
-// one (the last one to the end of the file): one object archive,
+// Entry id k (from 1) is one byte range of the file: one object archive,
 // uncompressed and binary, holding one drawing-layer geometry.
+//
+// A page file with a file access of its own also has a writer thread
+// (WriteGeomLater): the drawing thread hands it geometry nobody else holds
+// and goes on drawing from the buffers, while the writer codes the
+// geometry, appends it and frees it. The entry's id is given at the hand-
+// over; a read of it (a pick, an edit, a save) waits until the writer has
+// written it. Node counts are not atomic, so the writer only ever touches
+// the geometry handed to it; the file, its archive and its file access are
+// used by one thread at a time (m_io). Geometry whose write failed stays
+// with the page file and is what its entry reads.
 //
 // Read status: 0 read, 1 not there yet (ask again), 2 failed. Read type 0
 // waits for the data, any other only tests.
@@ -25,8 +34,12 @@
 // RemovePageOut first, or neither goes.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "paged/ZuglGeomPageFile.h"
@@ -38,6 +51,8 @@ class LcOpScratchPageFile;
 class LcUFileURL;
 class LcUFileURLHandle;
 class LcUStreamFileURLHandle;
+class ZuglGeometry;
+class ZuglNode;
 
 // The page-out job of a scratch page file: the references handed to it, in
 // hand-over order, each with a count held, and where the next page-out goes
@@ -57,6 +72,8 @@ public:
     ZuglGeomRef *GetRef(int i) const { return m_refs[(size_t)i]; }
     std::size_t GetResumeIndex() const { return m_resume; }
     void SetResumeIndex(std::size_t index) { m_resume = index; }
+    // The page file whose writer a page-out leaves alone (not counted).
+    void SetPageFile(const LcOpScratchPageFile *file) { m_file = file; }
 
     // Acts at level 5 only (answers 0 at every other): pages out the
     // references that hold geometry, from the resume index on, until the
@@ -71,6 +88,7 @@ public:
 private:
     std::vector<ZuglGeomRef *> m_refs;
     std::size_t m_resume = 0;
+    const LcOpScratchPageFile *m_file = nullptr;
     std::thread::id m_owner = std::this_thread::get_id();
 };
 
@@ -94,12 +112,20 @@ public:
     // pending.
     void FinishAppend();
     int IsComplete() const { return m_complete; }
-    int GetPendingCount() const { return m_pending; }
+    int GetPendingCount() const;
+    // Whether the writer thread has geometry it has not written yet.
+    int IsWriting() const;
 
-    // The number of stored entries + 1.
-    unsigned GetNumEntries() const { return (unsigned)m_starts.size() + 1; }
-    // Byte range of entry id; 0 for id 0 or an id beyond the entries.
+    // The number of entries (stored, or handed to the writer) + 1.
+    unsigned GetNumEntries() const;
+    // Byte range of entry id; 0 for id 0, an id beyond the entries, or one
+    // the writer has not written (or failed to).
     int GetEntryRange(unsigned id, std::uint64_t *start, std::uint64_t *end) const;
+    // Waits until the writer has written (or failed to write) everything
+    // handed to it.
+    void WaitForWrites();
+    // Whether this page file's writer thread is running.
+    int HasWriter() const;
     // The temporary file's name (empty before the first write) and its open
     // handle (null before).
     const LcUWideString &GetFileName() const { return m_file_name; }
@@ -135,6 +161,15 @@ public:
     void GeometryEdited(ZuglGeomRef *ref) override;
     // AddScratchGeometry's answer, for callers that want it.
     int AddGeometry(ZuglGeomRef *ref);
+    // With a file access of its own: 1 once its file is open (made here,
+    // on the calling thread, when there is none, so that a file that cannot
+    // be made is known before anything is handed over), and until a write
+    // on the writer thread failed; the writer is started on the first
+    // hand-over.
+    int CanWriteLater() override;
+    // The entry is given its id now and written on the writer thread
+    // (here, at once, when no thread can be started).
+    unsigned WriteGeomLater(ZuglGeometry *geometry) override;
 
     // Blocks of the file an own file access keeps in memory at most.
     static constexpr int kCachedBlocks = 16;
@@ -144,6 +179,31 @@ protected:
     unsigned IWrite(void *object) override;
 
 private:
+    struct Entry
+    {
+        std::uint64_t m_start = 0;
+        std::uint64_t m_end = 0;
+        // 0 written, 1 handed to the writer, 2 the write failed (the
+        // geometry is in m_kept).
+        int m_state = 0;
+    };
+    struct WriteJob
+    {
+        unsigned m_id;
+        ZuglGeometry *m_geometry;
+    };
+
+    // Under m_io: makes the file when there is none, appends geometry as
+    // an entry and trims the cache; 1 with its byte range.
+    int AppendGeometry(const ZuglNode *geometry, std::uint64_t *start, std::uint64_t *end);
+    // The writer thread's loop, and one job of it (m_io not held).
+    void WriterLoop();
+    void WriteJobNow(const WriteJob &job);
+    // Ends appending once complete and nothing is pending any more.
+    void EndAppendIfDone();
+    void StopWriter();
+    // Waits until entry id is no longer with the writer (m_lock held).
+    void WaitForEntry(std::unique_lock<std::mutex> &lock, unsigned id);
     int OpenFile();
     // With a file access of its own: writes the blocks written and lets go
     // of those kept once more than kCachedBlocks are.
@@ -155,9 +215,20 @@ private:
     LcUWideString m_file_name;
     LcUStreamFileURLHandle *m_sink = nullptr;
     LcOaArchive *m_archive = nullptr;
-    std::vector<std::uint64_t> m_starts;
-    std::uint64_t m_end = 0;
     int m_complete = 0;
+    // The entries and the writer's queue, under m_lock; the file's use
+    // (handle, archive, file access) under m_io.
+    mutable std::mutex m_lock;
+    std::mutex m_io;
+    std::condition_variable m_written;
+    std::condition_variable m_wake;
+    std::vector<Entry> m_entries;
+    std::deque<WriteJob> m_jobs;
+    std::unordered_map<unsigned, ZuglGeometry *> m_kept;
+    int m_writing = 0;
+    int m_stop = 0;
+    int m_writer_failed = 0;
+    std::thread m_writer;
     int m_pending = 0;
     int m_busy = 0;
     LcOpScratchPageOut *m_page_out = nullptr;

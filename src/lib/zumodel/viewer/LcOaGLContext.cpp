@@ -167,6 +167,7 @@ void LcOaGLContext::Construct()
                 run.m_shapes.reserve(kMaxRunShapes);
             m_run_counts.reserve(kMaxRunShapes);
             m_run_indices.reserve(kMaxRunShapes);
+            m_run_bases.reserve(kMaxRunShapes);
             m_deferred_queries.reserve(kMaxDeferredQueries);
             m_runs_ready = 1;
         } catch (const std::bad_alloc &) {
@@ -496,6 +497,7 @@ void LcOaGLContext::DrawRun(Run *run)
     std::vector<RunShape> &shapes = run->m_shapes;
     m_run_counts.clear();
     m_run_indices.clear();
+    m_run_bases.clear();
     int leader = -1;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         RunShape &r = shapes[i];
@@ -507,6 +509,7 @@ void LcOaGLContext::DrawRun(Run *run)
             leader = int(i);
         m_run_counts.push_back(r.m_index_count);
         m_run_indices.push_back(reinterpret_cast<const void *>(std::intptr_t(r.m_index_offset)));
+        m_run_bases.push_back(int(r.m_block->m_first));
     }
     int drawn = 0;
     if (leader >= 0 && m_run_counts.size() > 1 && m_zugl) {
@@ -515,6 +518,8 @@ void LcOaGLContext::DrawRun(Run *run)
         strips.m_counts = m_run_counts.data();
         strips.m_indices = m_run_indices.data();
         strips.m_num = int(m_run_counts.size());
+        strips.m_index_bytes = run->m_draw.m_index_bytes;
+        strips.m_base_vertices = m_run_bases.data();
         m_zugl->SetDrawRun(&strips);
         shapes[std::size_t(leader)].m_shape->GLDraw(this);
         m_zugl->SetDrawRun(nullptr);

@@ -433,6 +433,7 @@ private:
     int m_runs_ready = 0;
     std::vector<int> m_run_counts;
     std::vector<const void *> m_run_indices;
+    std::vector<int> m_run_bases;
     int m_drawing_run = 0;
     int m_runs_drawn = 0;
     unsigned m_shapes_in_runs = 0;

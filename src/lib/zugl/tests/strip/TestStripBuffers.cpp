@@ -166,6 +166,18 @@ ZuglTriStripSet *ManyStrips(int n, int indexed)
     return set;
 }
 
+// The set with its normals tilted off the axes, each a little differently,
+// so that no byte holds them exactly.
+ZuglTriStripSet *Slanted(ZuglTriStripSet *set)
+{
+    ZuglNormalSet3f *normals = static_cast<ZuglNormalSet3f *>(set->GetNormalSet());
+    for (int v = 0; v < normals->Normal().GetNum(); ++v) {
+        const float tilt = 0.05f + 0.3f * (float)(v % 7) / 7.0f;
+        normals->Normal().Set(v, ZuglVec3f(tilt, 0.0f, std::sqrt(1.0f - tilt * tilt)));
+    }
+    return set;
+}
+
 // The indices of the strips joined into one: strips of fewer than three
 // vertices left out, two repeated vertices between strips and one more
 // before a strip that would start at an odd position.
@@ -325,16 +337,23 @@ protected:
 // and vertex by vertex; the buffers are made once and drawn again.
 TEST_F(StripBuffers, BufferDrawsMatchClientArraysPixelForPixel)
 {
+    // Blocks of at most 65,536 vertices keep 16-bit indices where the
+    // context draws from a base vertex, larger ones 32-bit ones; normals
+    // along the axes go up as bytes, any others as floats.
     struct Case
     {
         const char *what;
         ZuglTriStripSet *(*make)();
+        int index_bytes;
+        int byte_normals;
     } cases[] = {
-        {"consecutive strips", [] { return MakeCube(); }},
-        {"indexed strips", IndexedCube},
-        {"vertex colours", ColouredCube},
-        {"150 strips, consecutive", [] { return ManyStrips(150, 0); }},
-        {"150 strips, indexed", [] { return ManyStrips(150, 1); }},
+        {"consecutive strips", [] { return MakeCube(); }, 2, 1},
+        {"indexed strips", IndexedCube, 2, 1},
+        {"vertex colours", ColouredCube, 2, 1},
+        {"150 strips, consecutive", [] { return ManyStrips(150, 0); }, 2, 1},
+        {"150 strips, indexed", [] { return ManyStrips(150, 1); }, 2, 1},
+        {"15,000 strips, 67,500 vertices", [] { return ManyStrips(15000, 1); }, 4, 1},
+        {"slanted normals", [] { return Slanted(ManyStrips(150, 1)); }, 2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,6 +371,8 @@ TEST_F(StripBuffers, BufferDrawsMatchClientArraysPixelForPixel)
         EXPECT_NE(made->m_name, 0u);
         EXPECT_EQ(made->m_count, static_cast<const ZuglCoordSet3f *>(set->GetCoordSet())->Coord().GetNum());
         EXPECT_EQ(made->m_index_count, JoinedLength(set));
+        EXPECT_EQ(made->m_index_bytes, buffered->HasBaseVertexDraws() ? c.index_bytes : 4);
+        EXPECT_EQ(made->m_byte_normals, c.byte_normals);
         Draw(buffered, {set}, 3, &again);
         EXPECT_EQ(set->GetGLBuffers(), made) << "uploaded again";
         EXPECT_GT(Lit(client), 100);
@@ -390,10 +411,14 @@ TEST_F(StripBuffers, PagedOutGeometryReleasesItsBuffer)
     ASSERT_NE(set->GetGLBuffers(), nullptr);
     const unsigned name = set->GetGLBuffers()->m_name;
     const std::int64_t bytes = set->GetGLBuffers()->m_bytes;
-    // Coordinates and normals of 24 vertices side by side, then the six
-    // strips of four joined into one of 4 + 5 * (2 + 4) = 34 indices, padded
-    // to 16 bytes.
-    EXPECT_EQ(bytes, 24 * 24 + 144);
+    // Coordinates and normals of 24 vertices side by side (the cube's
+    // normals lie along the axes, so they go up as 4 bytes each), then the
+    // six strips of four joined into one of 4 + 5 * (2 + 4) = 34 indices,
+    // 16-bit where the context draws from a base vertex, padded to 16 bytes.
+    ASSERT_TRUE(ctx->HasBaseVertexDraws());
+    EXPECT_EQ(set->GetGLBuffers()->m_index_bytes, 2);
+    EXPECT_EQ(set->GetGLBuffers()->m_byte_normals, 1);
+    EXPECT_EQ(bytes, 24 * (12 + 4) + 80);
     EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start + (std::uint64_t)bytes);
     EXPECT_EQ(pool->GetBytes(), bytes);
     EXPECT_EQ(pool->GetNumBuffers(), 1);
@@ -938,6 +963,7 @@ TEST_F(PlacedStrips, RunsOfLikeDrawsMatchDrawsOneByOne)
         std::size_t m_leader;
         std::vector<int> m_counts;
         std::vector<const void *> m_indices;
+        std::vector<int> m_bases;
     };
     std::vector<Run> runs;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -947,18 +973,26 @@ TEST_F(PlacedStrips, RunsOfLikeDrawsMatchDrawsOneByOne)
         auto run =
             std::find_if(runs.begin(), runs.end(), [&](const Run &r) { return r.m_draw.CanRunWith(draw); });
         if (run == runs.end())
-            run = runs.insert(runs.end(), Run{draw, i, {}, {}});
+            run = runs.insert(runs.end(), Run{draw, i, {}, {}, {}});
         run->m_counts.push_back(draw.m_index_count);
         run->m_indices.push_back(reinterpret_cast<const void *>(std::intptr_t(draw.m_index_offset)));
+        run->m_bases.push_back(draw.m_base_vertex);
     }
     EXPECT_GT(runs.size(), 1u);
     EXPECT_LT(runs.size(), m_items.size() / 4);
+    // 16-bit indices counted from blocks further into the shared buffer,
+    // so each draw of a run needs its own base vertex.
+    ASSERT_TRUE(ctx->HasBaseVertexDraws());
+    EXPECT_EQ(runs[0].m_draw.m_index_bytes, 2);
+    EXPECT_GT(*std::max_element(runs[0].m_bases.begin(), runs[0].m_bases.end()), 0);
     for (Run &run : runs) {
         ZuglDrawRun strips;
         strips.m_buffer = run.m_draw.m_buffer;
         strips.m_counts = run.m_counts.data();
         strips.m_indices = run.m_indices.data();
         strips.m_num = int(run.m_counts.size());
+        strips.m_index_bytes = run.m_draw.m_index_bytes;
+        strips.m_base_vertices = run.m_bases.data();
         ctx->SetDrawRun(&strips);
         const Item &leader = m_items[run.m_leader];
         leader.m_ref->GLRenderAt(ctx, m_base, leader.m_offset);

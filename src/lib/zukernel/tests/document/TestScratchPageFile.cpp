@@ -3,7 +3,9 @@
 // equal; the file goes with the page file; two page files never share a
 // file; damaged entries fail to read without harm; a finished page file
 // takes nothing more; edited geometry is written again as a new entry; one
-// with a file access of its own keeps few of the file's blocks in memory.
+// with a file access of its own keeps few of the file's blocks in memory and
+// writes and frees the geometry handed to its writer thread, whose entries
+// read back at once.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +29,7 @@
 #include "platform/LcUSysFilePosix.h"
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLManager.h"
+#include "memory/LcUMemory.h"
 #include "node/ZuglDB.h"
 #include "object/LcOaBase.h"
 #include "paged/ZuglGeomRef.h"
@@ -255,6 +258,88 @@ TEST_F(ScratchPageFile, WithItsOwnFileAccessItKeepsFewOfItsBlocksInMemory)
     EXPECT_TRUE(Names(m_auto_delete).empty());
 }
 
+// Strip sets of n vertices, each with a coordinate of its own, held by
+// nobody: what the drawing thread hands the writer.
+static std::vector<ZuglTriStripSet *> NewStripSets(int count, int vertices, std::vector<Bytes> *bytes)
+{
+    std::vector<ZuglTriStripSet *> sets;
+    for (int i = 0; i < count; ++i) {
+        ZuglTriStripSet *set = new ZuglTriStripSet;
+        ZuglCoordSet3f *coords = MakeCoords(vertices);
+        coords->Coord().Set(0, ZuglVec3f((float)i, 1.0f, 2.0f));
+        set->SetCoordSet(coords);
+        SetInts(set->StripLength(), {vertices});
+        set->Ref();
+        bytes->push_back(StoredGeometryBytes(set));
+        sets.push_back(set);
+    }
+    return sets;
+}
+
+// Geometry handed to the writer thread gets its entry's id at once; a read
+// of the entry (as a pick or an edit makes through the reference) waits for
+// the write and reads back what was handed over, newest first while the
+// writer is still at the oldest; a read that does not wait asks again until
+// it is written. The writer frees what it wrote: the memory goes without the
+// reading thread touching it, and the file goes with the page file.
+TEST_F(ScratchPageFile, GeometryHandedToTheWriterReadsBackAtOnceAndIsFreedByIt)
+{
+    LcOpScratchPageFile *pages = new LcOpScratchPageFile;
+    pages->Ref();
+    ASSERT_EQ(pages->CanWriteLater(), 1);
+    constexpr int kSets = 64, kVertices = 4096;
+    std::vector<Bytes> bytes;
+    std::vector<ZuglTriStripSet *> sets = NewStripSets(kSets, kVertices, &bytes);
+    const std::uint64_t before = LcUMemory::GetMemoryAllocated64();
+    std::vector<ZuglGeomRef *> refs;
+    for (int i = 0; i < kSets; ++i) {
+        ZuglGeomRef *ref = new ZuglGeomRef;
+        ref->Ref();
+        ref->SetPageFile(pages);
+        ref->SetPageId(pages->WriteGeomLater(sets[(size_t)i]));
+        EXPECT_EQ(ref->GetPageId(), (unsigned)i + 1) << i;
+        refs.push_back(ref);
+    }
+    EXPECT_EQ(pages->HasWriter(), 1);
+    EXPECT_EQ(pages->GetNumEntries(), (unsigned)kSets + 1);
+    // The newest first: the writer is still on its way to it.
+    for (int i = kSets - 1; i >= kSets / 2; --i) {
+        const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
+    }
+    // A read that does not wait is answered "not yet" or read.
+    for (int i = 0; i < kSets / 2; ++i) {
+        while (!refs[(size_t)i]->RequestGeometry(LcUPage::eACTION_NO_PAGE_OUT, ZuglGeomRef::eREQUEST_NO_WAIT,
+                                                 nullptr))
+            std::this_thread::yield();
+        ASSERT_NE(refs[(size_t)i]->LoadedGeometry(), nullptr) << i;
+        EXPECT_EQ(refs[(size_t)i]->IsPageInFailed(), 0) << i;
+        EXPECT_EQ(StoredGeometryBytes(refs[(size_t)i]->LoadedGeometry()), bytes[(size_t)i]) << i;
+    }
+    pages->WaitForWrites();
+    EXPECT_EQ(pages->IsWriting(), 0);
+    for (unsigned id = 1; id <= (unsigned)kSets; ++id) {
+        std::uint64_t start = 0, end = 0;
+        ASSERT_EQ(pages->GetEntryRange(id, &start, &end), 1) << id;
+        EXPECT_LT(start, end) << id;
+    }
+    // Every reference lets its geometry go again: the sets handed over were
+    // freed by the writer, and those read back go now (the file's kept
+    // blocks, at most 1 MiB, may stay: half the vertices' 3 MiB must go).
+    for (ZuglGeomRef *ref : refs)
+        ref->PageOut();
+    EXPECT_LE(LcUMemory::GetMemoryAllocated64() + (std::uint64_t)kSets * kVertices * 12 / 2, before);
+    // And read again from the file.
+    for (int i = 0; i < kSets; i += 7) {
+        const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
+    }
+    Release(pages, refs);
+    EXPECT_TRUE(Names(m_auto_delete).empty());
+}
+
 TEST_F(ScratchPageFile, TwoPageFilesNeverShareAFile)
 {
     LcUFileURL first, second;
@@ -451,6 +536,14 @@ TEST_F(ScratchPageFile, GeometryStaysInMemoryWhenNoFileCanBeMade)
     EXPECT_EQ(pages->GetNumEntries(), 1u);
     EXPECT_TRUE(pages->GetFileName().IsEmpty());
     Release(pages, refs);
+    // Nor does one with a file access of its own take geometry for its
+    // writer thread: the drawing thread writes it, finds that it cannot,
+    // and the geometry stays where it is.
+    LcOpScratchPageFile *own = new LcOpScratchPageFile;
+    own->Ref();
+    EXPECT_EQ(own->CanWriteLater(), 0);
+    EXPECT_EQ(own->HasWriter(), 0);
+    own->Unref();
     unlink(shared.c_str());
 }
 

@@ -342,6 +342,8 @@ TEST_F(InMemoryKeptBlocks, GeometryReadIntoMemoryDrawsFromItsBlocksOnceItsArrays
         ids.insert(id);
     }
     EXPECT_EQ(ids.size(), (size_t)kTiles);
+    // The scratch file's writer thread codes and appends them.
+    scratch->WaitForWrites();
     ASSERT_NE(scratch->GetHandle(), nullptr);
     EXPECT_TRUE(FolderFiles(m_auto_delete).empty());
     EXPECT_EQ(FolderFiles(m_folder).count("row.tkd"), 1u);
