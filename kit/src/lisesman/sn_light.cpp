@@ -216,6 +216,39 @@ LtStatus StudioFree(LtEntity, void *data, LtNat32 flags)
     return status;
 }
 
+// Points a studio's settings instance at the studio's record, so that the
+// instance's prepare (at every update of the studio) hands the settings to
+// this studio and no other.
+LtStatus TellInstance(LtShaderDesc d, RlLightStudioRecord *r)
+{
+    if (!d || !RlShaderDescSetInterfaceData)
+        return 0;
+    return RlShaderDescSetInterfaceData(d, r);
+}
+
+// Gives a new studio record its settings instance, the interface shader
+// "light studio" in a description of its own. Without the descriptions or
+// the interface the studio has none and answers 0.
+LtStatus Describe(RlLightStudioRecord *r)
+{
+    if (!RlShaderDescCreate)
+        return 0;
+    LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
+    if (!shader)
+        return 0;
+    LtShaderDesc d = RlShaderDescCreate(shader, RlShaderGetIndex(shader));
+    if (!d) {
+        LiShaderDestroy(shader);
+        return kNoMemory;
+    }
+    if (LtStatus status = TellInstance(d, r); status & 2) {
+        RlShaderDescDestroy(d, kPartlyMade);
+        return status;
+    }
+    r->description = d;
+    return 0;
+}
+
 // Tells the renderer an object it prepared changed or goes away.
 void TellRenderer(void *object, LtNat32 code)
 {
@@ -1418,6 +1451,12 @@ LtStatus StudioCopy(LtEntity, void *sourceData, LtEntity, LtNat32 flags, void **
             RlShaderDescDestroy(d, kPartlyMade);
         return kNoMemory;
     }
+    // The copied instance still names the source's record.
+    if (LtStatus told = TellInstance(d, r); told & 2) {
+        RlShaderDescDestroy(d, kPartlyMade);
+        StudioRelease(r);
+        return told;
+    }
     r->description = d;
     r->baked = CopyTransform(s->baked);
     r->layout = CopyTransform(s->layout);
@@ -1669,12 +1708,9 @@ LtStatus StudioRead(LtEntity entity, void *stream, void **data)
         return kRefused;
     if (v < 23 && !(RlSessionGetFlags() & 0x20))
         RlEntityListSetFilter(r->lights, g_light->listMask);
-    // A studio read carries a description only when it was made with one.
-    if (RlShaderDescCreate) {
-        LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
-            LiShaderDestroy(shader);
-    }
+    // A studio read gets a settings instance of its own, as a new one does.
+    if ((status = Describe(r)) & 2)
+        return status;
     r->flags = FlagRules(r->flags);
     Mirror(entity, r);
     return 0;
@@ -1828,10 +1864,9 @@ LtStatus StudioTagEnd(LcElementFrame *element, LtStatus status)
         StudioFree(nullptr, r, kPartlyMade);
         return status | 2;
     }
-    if (RlShaderDescCreate) {
-        LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
-            LiShaderDestroy(shader);
+    if (LtStatus described = Describe(r); described & 2) {
+        StudioFree(nullptr, r, kPartlyMade);
+        return status | described;
     }
     r->flags = FlagRules(r->flags);
     Mirror(RlEntityBeingRead(), r);
@@ -2137,13 +2172,9 @@ LtEntity RlLightStudioEntityCreate(const char *name)
     RlLightStudioRecord *r = StudioNew();
     if (!r)
         return nullptr;
-    if (RlShaderDescCreate) {
-        LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader)))) {
-            LiShaderDestroy(shader);
-            StudioRelease(r);
-            return nullptr;
-        }
+    if (Describe(r) & 2) {
+        StudioRelease(r);
+        return nullptr;
     }
     LtEntity e = RlEntityCreate(name, g_light->studioClass, r);
     if (!e) {
