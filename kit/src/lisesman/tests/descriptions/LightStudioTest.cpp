@@ -1632,6 +1632,28 @@ TEST_F(LightStudioShader, EveryStudiosInstanceHandsItsEditsToThatStudioAtItsUpda
     LiShaderReferenceDestroy(list, 0);
 }
 
+// The instance carries the placement's kinds and user adjustments, never a
+// bounds box: the box set on the studio stays through the instance's
+// settings reaching it.
+TEST_F(LightStudioShader, TheStudiosBoundsStayWhenTheInstancesPlacementReachesIt)
+{
+    LtData bounds{};
+    bounds.type = 44;
+    for (int i = 0; i < 6; ++i)
+        bounds.value.v[i] = i - 2.5;
+    ASSERT_EQ(LiEntitySetVariable(m_studio, 0x608014, &bounds), 0u);
+    SetArg(m_instance, "scale type", RlDataNat32(2, LtTypeEnum));
+    SetArg(m_instance, "rotation", Triple(43, 30, 45, 60));
+    LiEntityUpdate(m_studio, 0);
+    EXPECT_EQ(m_record->orientation.scale_mode, 2u);
+    EXPECT_EQ(m_record->orientation.user_rotation[1], 45.0);
+    LtData back{};
+    ASSERT_EQ(LiEntityGetVariable(m_studio, 0x608014, &back), 0u);
+    ASSERT_EQ(back.type, 44u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(back.value.v[i], i - 2.5) << i;
+}
+
 // The places come from tests/data/light_studio_transform.py (numpy), as in
 // BakingMovesEveryLightAndClearingPutsThemBack.
 TEST_F(LightStudioShader, FixedInWorldAppliesThePlacementAndClearingItTakesItOff)
