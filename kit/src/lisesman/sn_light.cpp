@@ -69,6 +69,22 @@ constexpr LtNat32 kWorld = 0x10000, kPosition = 0x20000, kTarget = 0x40000, kUni
 // Destroy flags for a record made in part.
 constexpr LtNat32 kPartlyMade = 0x40000001;
 
+// The studio whose own settings this thread is changing. Working out its
+// placement can update the session tree (the session's view gives the
+// bounds), and that update would have the studio's instance hand back the
+// settings from before the change, which reach the instance only once the
+// change mirrors them at its end: the studio takes no hand-over meanwhile.
+thread_local RlLightStudioRecord *g_changing = nullptr;
+
+struct ChangingStudio
+{
+    explicit ChangingStudio(RlLightStudioRecord *r) : previous(g_changing) { g_changing = r; }
+    ~ChangingStudio() { g_changing = previous; }
+    ChangingStudio(const ChangingStudio &) = delete;
+    ChangingStudio &operator=(const ChangingStudio &) = delete;
+    RlLightStudioRecord *previous;
+};
+
 struct ClassData
 {
     RlFreeList *studios = nullptr;
@@ -1209,6 +1225,7 @@ LtStatus StudioSet(LtEntity entity, void *data, LtNat32 code, const LtData *valu
     code = StudioCode(code & ~kCallFlags);
     if (!r || !value)
         return kRefused;
+    const ChangingStudio changing(r);
     struct Row
     {
         LtNat32 code, type;
@@ -1424,6 +1441,7 @@ LtStatus StudioAction(LtEntity entity, void *data, LtNat32 code, LtData *argumen
     if (code != 0x608002)
         return RlThumbnailRender(entity, 0, &r->preview);
     // Fit and bake: (bounds or none, geometry entity or none).
+    const ChangingStudio changing(r);
     auto *bounds = arguments ? static_cast<const double *>(arguments[0].value.ptr) : nullptr;
     auto geometry = arguments ? static_cast<LtEntity>(arguments[1].value.ptr) : nullptr;
     LtTransform t = bounds || geometry ? RlOrientationGetTransform(&r->orientation, bounds, geometry)
@@ -2223,6 +2241,8 @@ LtStatus RlLightStudioSetData(LtEntity entity, RlLightStudioRecord *r, const RlO
 {
     if (!r || !orientation)
         return kRefused;
+    if (r == g_changing)
+        return 0;
     RlOrientationCopy(&r->orientation, orientation);
     r->intensityScale = intensityScale;
     r->shadowResolution = shadowResolution;

@@ -453,6 +453,32 @@ TEST_F(LightStudio, BakingMovesEveryLightAndClearingPutsThemBack)
     LiEntityDestroy(studio);
 }
 
+// The session's current studio works out its placement from the session's
+// view, which updates the session tree while the bit is being cleared: the
+// studio's instance, not yet told of the change, must not bake it again.
+TEST_F(LightStudio, TheBakedBitOfTheSessionsStudioClearsWhileItsPlacementUpdatesTheSession)
+{
+    LtEntity session = LiEntityCreateSession("session", nullptr);
+    ASSERT_NE(session, nullptr);
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    LtEntity spot = Light("spot", "spot", studio);
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    const LtData current = RlDataPointer(studio);
+    ASSERT_EQ(LiEntitySetVariable(nullptr, 0xC08806, &current) & 2, 0u);
+    // Set and cleared with no update between them, as a pick marks the
+    // studio while it writes.
+    SetFlags(studio, 0x60C001, 0x40000010);
+    SetFlags(studio, 0x60C001, 0x80000010);
+    EXPECT_EQ(Get(studio, 0x60C001), 0u);
+    EXPECT_EQ(StudioOf(studio)->baked, nullptr);
+    const LtData at = Arg(ShaderOf(spot), "location");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(at.value.v[k], k + 1.0, 1e-12) << "the light is back where it was, " << k;
+    LiEntityDestroy(studio);
+    LiEntityDestroy(session);
+}
+
 TEST_F(LightStudio, GeometryOfALight)
 {
     LtEntity spot = Light("spot", "spot");
