@@ -69,6 +69,22 @@ constexpr LtNat32 kWorld = 0x10000, kPosition = 0x20000, kTarget = 0x40000, kUni
 // Destroy flags for a record made in part.
 constexpr LtNat32 kPartlyMade = 0x40000001;
 
+// The studio whose own settings this thread is changing. Working out its
+// placement can update the session tree (the session's view gives the
+// bounds), and that update would have the studio's instance hand back the
+// settings from before the change, which reach the instance only once the
+// change mirrors them at its end: the studio takes no hand-over meanwhile.
+thread_local RlLightStudioRecord *g_changing = nullptr;
+
+struct ChangingStudio
+{
+    explicit ChangingStudio(RlLightStudioRecord *r) : previous(g_changing) { g_changing = r; }
+    ~ChangingStudio() { g_changing = previous; }
+    ChangingStudio(const ChangingStudio &) = delete;
+    ChangingStudio &operator=(const ChangingStudio &) = delete;
+    RlLightStudioRecord *previous;
+};
+
 struct ClassData
 {
     RlFreeList *studios = nullptr;
@@ -214,6 +230,39 @@ LtStatus StudioFree(LtEntity, void *data, LtNat32 flags)
     r->lights = nullptr;
     StudioRelease(r);
     return status;
+}
+
+// Points a studio's settings instance at the studio's record, so that the
+// instance's prepare (at every update of the studio) hands the settings to
+// this studio and no other.
+LtStatus TellInstance(LtShaderDesc d, RlLightStudioRecord *r)
+{
+    if (!d || !RlShaderDescSetInterfaceData)
+        return 0;
+    return RlShaderDescSetInterfaceData(d, r);
+}
+
+// Gives a new studio record its settings instance, the interface shader
+// "light studio" in a description of its own. Without the descriptions or
+// the interface the studio has none and answers 0.
+LtStatus Describe(RlLightStudioRecord *r)
+{
+    if (!RlShaderDescCreate)
+        return 0;
+    LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
+    if (!shader)
+        return 0;
+    LtShaderDesc d = RlShaderDescCreate(shader, RlShaderGetIndex(shader));
+    if (!d) {
+        LiShaderDestroy(shader);
+        return kNoMemory;
+    }
+    if (LtStatus status = TellInstance(d, r); status & 2) {
+        RlShaderDescDestroy(d, kPartlyMade);
+        return status;
+    }
+    r->description = d;
+    return 0;
 }
 
 // Tells the renderer an object it prepared changed or goes away.
@@ -1176,6 +1225,7 @@ LtStatus StudioSet(LtEntity entity, void *data, LtNat32 code, const LtData *valu
     code = StudioCode(code & ~kCallFlags);
     if (!r || !value)
         return kRefused;
+    const ChangingStudio changing(r);
     struct Row
     {
         LtNat32 code, type;
@@ -1391,6 +1441,7 @@ LtStatus StudioAction(LtEntity entity, void *data, LtNat32 code, LtData *argumen
     if (code != 0x608002)
         return RlThumbnailRender(entity, 0, &r->preview);
     // Fit and bake: (bounds or none, geometry entity or none).
+    const ChangingStudio changing(r);
     auto *bounds = arguments ? static_cast<const double *>(arguments[0].value.ptr) : nullptr;
     auto geometry = arguments ? static_cast<LtEntity>(arguments[1].value.ptr) : nullptr;
     LtTransform t = bounds || geometry ? RlOrientationGetTransform(&r->orientation, bounds, geometry)
@@ -1417,6 +1468,12 @@ LtStatus StudioCopy(LtEntity, void *sourceData, LtEntity, LtNat32 flags, void **
         if (d)
             RlShaderDescDestroy(d, kPartlyMade);
         return kNoMemory;
+    }
+    // The copied instance still names the source's record.
+    if (LtStatus told = TellInstance(d, r); told & 2) {
+        RlShaderDescDestroy(d, kPartlyMade);
+        StudioRelease(r);
+        return told;
     }
     r->description = d;
     r->baked = CopyTransform(s->baked);
@@ -1669,12 +1726,9 @@ LtStatus StudioRead(LtEntity entity, void *stream, void **data)
         return kRefused;
     if (v < 23 && !(RlSessionGetFlags() & 0x20))
         RlEntityListSetFilter(r->lights, g_light->listMask);
-    // A studio read carries a description only when it was made with one.
-    if (RlShaderDescCreate) {
-        LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
-            LiShaderDestroy(shader);
-    }
+    // A studio read gets a settings instance of its own, as a new one does.
+    if ((status = Describe(r)) & 2)
+        return status;
     r->flags = FlagRules(r->flags);
     Mirror(entity, r);
     return 0;
@@ -1828,10 +1882,9 @@ LtStatus StudioTagEnd(LcElementFrame *element, LtStatus status)
         StudioFree(nullptr, r, kPartlyMade);
         return status | 2;
     }
-    if (RlShaderDescCreate) {
-        LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
-            LiShaderDestroy(shader);
+    if (LtStatus described = Describe(r); described & 2) {
+        StudioFree(nullptr, r, kPartlyMade);
+        return status | described;
     }
     r->flags = FlagRules(r->flags);
     Mirror(RlEntityBeingRead(), r);
@@ -2137,13 +2190,9 @@ LtEntity RlLightStudioEntityCreate(const char *name)
     RlLightStudioRecord *r = StudioNew();
     if (!r)
         return nullptr;
-    if (RlShaderDescCreate) {
-        LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader)))) {
-            LiShaderDestroy(shader);
-            StudioRelease(r);
-            return nullptr;
-        }
+    if (Describe(r) & 2) {
+        StudioRelease(r);
+        return nullptr;
     }
     LtEntity e = RlEntityCreate(name, g_light->studioClass, r);
     if (!e) {
@@ -2192,6 +2241,8 @@ LtStatus RlLightStudioSetData(LtEntity entity, RlLightStudioRecord *r, const RlO
 {
     if (!r || !orientation)
         return kRefused;
+    if (r == g_changing)
+        return 0;
     RlOrientationCopy(&r->orientation, orientation);
     r->intensityScale = intensityScale;
     r->shadowResolution = shadowResolution;

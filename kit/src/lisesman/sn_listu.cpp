@@ -88,8 +88,20 @@ LtStatus SetFlags(void *data)
 
 LtStatus Prepare(void *data)
 {
+    auto *studio = static_cast<RlLightStudioRecord *>(Item(data, kInterfaceData).value.ptr);
+    // The instance holds the placement's kinds and user adjustments; the
+    // box fitted to the studio's bounds, a fixed frame and the stored
+    // element its orientation was read with stay the studio's own (the
+    // studio's copy keeps its reference to that element).
     RlOrientation orientation{};
+    if (studio)
+        orientation = studio->orientation;
+    const LtNat32 kept = orientation.flags & (kRlOrientBoundsFixed | kRlOrientFrameFixed |
+                                              kRlOrientBaseAligned | kRlOrientNoFitting);
+    void *const element = orientation.archive_object;
     RlOrientationInitialise(&orientation, Word(data, kOrientation), Word(data, kScaleType));
+    orientation.flags |= kept;
+    orientation.archive_object = element;
     SetUserAdjustments(orientation, Item(data, kScale), Item(data, kRotation), Item(data, kOffset));
     // The enumerations' allowed values are already their bits.
     LtNat32 flags = Word(data, kShadows) | Word(data, kShadowType) | Word(data, kShowGeometry);
@@ -102,7 +114,6 @@ LtStatus Prepare(void *data)
     for (const auto &s : kSwitches)
         if (Word(data, s.argument) == 1)
             flags |= s.bit;
-    auto *studio = static_cast<RlLightStudioRecord *>(Item(data, kInterfaceData).value.ptr);
     return RlLightStudioSetData(nullptr, studio, &orientation, Item(data, kIntensity).value.d,
                                 Word(data, kResolution), Word(data, kUsage), flags);
 }

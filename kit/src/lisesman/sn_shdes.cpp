@@ -20,6 +20,7 @@
 #include "LcValueRing.h"
 #include "lishaddb.h"
 #include "lidriver.h"
+#include "liitface.h"
 #include "liobject.h"
 #include "sn_api.h"
 #include "sn_bind.h"
@@ -79,7 +80,6 @@ constexpr LtNat32 kAskOnly = 0x10000, kReadOnly = 0x20000, kJournal = 0x40000, k
 // Queries of the shader index.
 constexpr LtNat32 kQueryValue = 0x170002, kQueryTakesEntity = 0x170007, kQueryClass = 0x170008,
                   kQueryEntity = 0x170009, kQueryArgFlags = 0x17000A, kQuerySwitch = 0x170025;
-constexpr LtNat32 kInterfaceClass = 0x8C0001;
 // The render-time shader of an argument entity.
 constexpr LtNat32 kRenderShaderVariable = 65;
 // Binding an entity into its owner through the entity tree.
@@ -106,6 +106,15 @@ Module &State()
 {
     static Module m;
     return m;
+}
+
+// An interface shader's index entry: the index files interface shaders
+// under the classes of their interface kinds (render style, light studio,
+// view, environment and the others), all made as interface shaders.
+bool IsInterfaceEntry(LtNat32 index)
+{
+    const LtNat32 c = RlShaderIndexGetClass(index);
+    return c > kLtInterfaceFirstClass && c <= kLtInterfaceLastClass;
 }
 
 void SetPending(uint16_t index, LtEntity entity)
@@ -587,7 +596,7 @@ LtStatus RlShaderDescPrepare(LtShaderDesc d, LtShader *render, LtNat32 *state)
 
 LtStatus RlShaderDescSetInterfaceData(LtShaderDesc d, void *pointer)
 {
-    if (!d || RlShaderIndexGetClass(d->index) != kInterfaceClass)
+    if (!d || !IsInterfaceEntry(d->index))
         return kRefused;
     const LtData value = RlDataPointer(pointer);
     int found = 0;
@@ -689,7 +698,7 @@ LtStatus RlShaderDescEdit(LtEntity entity, LtShaderDesc d, LtNat32 request)
         LtShaderDesc copy = nullptr;
         if (LtStatus status = RlShaderDescCopy(d, 0, &copy))
             return status;
-        if (RlShaderIndexGetClass(d->index) == kInterfaceClass) {
+        if (IsInterfaceEntry(d->index)) {
             LtData data{};
             int found = 0;
             LtStatus status = LiShaderGetPredefinedArg(d->shader, kInterfaceData, &data, &found);

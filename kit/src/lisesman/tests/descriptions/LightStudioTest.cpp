@@ -1,19 +1,20 @@
 // Light studios and lights: the studio's settings and flag rules, the
 // studio transform baked into the lights and taken out again (against a
 // table numpy produced), the geometry of a light, the render light lists
-// with their scaling, grouping and shadow queue, and both stored forms
-// with truncated and damaged inputs; over the real shading module (its
-// shader reference rings, light groups and shadow calls), the driver and
-// JPEG modules, with the tests' light prototypes.
+// with their scaling, grouping and shadow queue, the studio's settings
+// instance, and both stored forms with truncated and damaged inputs; over
+// the kit's shader descriptions and session views, the session's render
+// context as a view update fills it, the real shading module (its shader
+// reference rings, light groups and shadow calls), the driver and JPEG
+// modules, with the tests' light prototypes.
 #include "../../../licrypto/tests/CryptoTestSupport.h"
 #include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
-#include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "liview.h"
-#include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
-#include "FakeSessionViews.h"
+#include "LightStudioIndex.h"
+#include "sn_shdes.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lidrvjpg.h"
@@ -34,9 +35,12 @@
 #include "sn_listu.h"
 #include "sn_orien.h"
 #include "sn_plist.h"
+#include "sn_rcntx.h"
 #include "sn_sess.h"
 #include "sn_store.h"
+#include "sn_updat.h"
 #include "sn_vars.h"
+#include "sn_view.h"
 #include "lixform.h"
 #include "lipoly.h"
 
@@ -82,6 +86,16 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
 {
     for (LtNat32 i = 0; i < 256; ++i)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+// A session view of no session and no driver whose bounds (minimum x, y, z,
+// then maximum) are those given, as its bounds update leaves them.
+LtEntity SessionView(const char *name, const double bounds[6])
+{
+    LtEntity view = RlSessionViewCreate(name, nullptr, nullptr, nullptr, nullptr);
+    if (RlSessionViewRecord *r = view ? RlSessionViewRecordOf(view) : nullptr)
+        std::memcpy(r->bounds, bounds, sizeof r->bounds);
+    return view;
 }
 
 // The shadow batches the session manager hands the shading services (the
@@ -176,10 +190,9 @@ protected:
             {kDistant, {{96, "from"}, {97, "to"}}},
             {kAmbient, {{1002, "colour"}}}};
         for (const auto &[index, list] : arguments)
-            for (const auto &[number, name] : list) {
+            for (const auto &[number, name] : list)
                 FakeShaderIndexArguments()[index].push_back({number, name, 0});
-                FakeSessionViews().argumentNames[number] = name;
-            }
+        AddLightStudioToIndex();
         m_shaders = TestShadersLive();
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
@@ -210,28 +223,42 @@ protected:
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         m_entities = RlEntityLiveCount();
         m_primitives = LivePrimitiveCount();
         m_groups = LightGroupsLive();
     }
     void TearDown() override
     {
-        FakeRenderContextReset();
+        RlRenderContextEndUpdate(nullptr);
+        if (m_updating)
+            LiEntityDestroy(m_updating);
         EXPECT_EQ(LivePrimitiveCount(), m_primitives) << "light primitives go with their lights";
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(TestShadersLive(), m_shaders);
-        EXPECT_EQ(FakeSessionViews().live, 0);
+        EXPECT_EQ(RlShaderDescLiveCount(), 0u);
         EXPECT_EQ(FakeTransformsLive(), 0);
         EXPECT_EQ(LightGroupsLive(), m_groups) << "every light group given back";
-        FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
     static void SetVersion(LtNat32 version)
     {
         LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    // An update of a session view, as the view's update fills the render
+    // context while its method renders: the view's state word, the update
+    // kind and the method's capability bits; it answers the update number.
+    LtNat32 BeginUpdate(LtNat32 state, LtNat32 kind, LtNat32 capabilities)
+    {
+        if (!m_updating) {
+            const double bounds[6] = {0, 0, 0, 1, 1, 1};
+            m_updating = SessionView("updating", bounds);
+        }
+        EXPECT_NE(m_updating, nullptr);
+        RlRenderContextBeginUpdate(nullptr, m_updating, state, kind, nullptr, capabilities);
+        return RlSessionRenderContext(nullptr)->updateNumber;
     }
     LtEntity Light(const char *name, const char *prototype, LtEntity studio = nullptr)
     {
@@ -295,6 +322,7 @@ protected:
     }
     int m_shaders = 0;
     LtNat32 m_entities = 0;
+    LtEntity m_updating = nullptr;
     int m_primitives = 0, m_groups = 0;
 };
 
@@ -425,6 +453,32 @@ TEST_F(LightStudio, BakingMovesEveryLightAndClearingPutsThemBack)
     LiEntityDestroy(studio);
 }
 
+// The session's current studio works out its placement from the session's
+// view, which updates the session tree while the bit is being cleared: the
+// studio's instance, not yet told of the change, must not bake it again.
+TEST_F(LightStudio, TheBakedBitOfTheSessionsStudioClearsWhileItsPlacementUpdatesTheSession)
+{
+    LtEntity session = LiEntityCreateSession("session", nullptr);
+    ASSERT_NE(session, nullptr);
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    LtEntity spot = Light("spot", "spot", studio);
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    const LtData current = RlDataPointer(studio);
+    ASSERT_EQ(LiEntitySetVariable(nullptr, 0xC08806, &current) & 2, 0u);
+    // Set and cleared with no update between them, as a pick marks the
+    // studio while it writes.
+    SetFlags(studio, 0x60C001, 0x40000010);
+    SetFlags(studio, 0x60C001, 0x80000010);
+    EXPECT_EQ(Get(studio, 0x60C001), 0u);
+    EXPECT_EQ(StudioOf(studio)->baked, nullptr);
+    const LtData at = Arg(ShaderOf(spot), "location");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(at.value.v[k], k + 1.0, 1e-12) << "the light is back where it was, " << k;
+    LiEntityDestroy(studio);
+    LiEntityDestroy(session);
+}
+
 TEST_F(LightStudio, GeometryOfALight)
 {
     LtEntity spot = Light("spot", "spot");
@@ -528,8 +582,6 @@ TEST_F(LightStudio, ANestedStudioMetAgainIsBuiltOnce)
 
 TEST_F(LightStudio, GroupingModeFollowsTheLightAndGroupCounts)
 {
-    RlRenderContext &c = FakeRenderContext();
-    c.capabilities = 0x20 | 0x40;
     const struct
     {
         int studios, perStudio;
@@ -538,7 +590,7 @@ TEST_F(LightStudio, GroupingModeFollowsTheLightAndGroupCounts)
     } cases[] = {{1, 6, 2, 6}, {7, 1, 0, 1}, {1, 7, 1, 1}};
     for (const auto &k : cases) {
         LtEntity top = LiEntityCreateLightStudio("top");
-        c.updatingView = top;
+        BeginUpdate(0, 0, 0x20 | 0x40);
         for (int s = 0; s < k.studios; ++s) {
             LtEntity studio = top;
             if (k.studios > 1) {
@@ -561,10 +613,11 @@ TEST_F(LightStudio, GroupingModeFollowsTheLightAndGroupCounts)
         LiLightGroupReferenceDestroy(ring, 0);
         LiShaderReferenceDestroy(list, 0);
         LiEntityDestroy(top);
+        RlRenderContextEndUpdate(nullptr);
     }
     // Groups asked before a build with groups are refused.
     LtEntity fresh = LiEntityCreateLightStudio("fresh");
-    c.updatingView = fresh;
+    BeginUpdate(0, 0, 0x20 | 0x40);
     LtData groups{};
     EXPECT_EQ(LiEntityGetVariable(fresh, 0x600006, &groups), 0x20000012u);
     LiEntityDestroy(fresh);
@@ -572,10 +625,8 @@ TEST_F(LightStudio, GroupingModeFollowsTheLightAndGroupCounts)
 
 TEST_F(LightStudio, APointLightQueuesSixShadowMapsOfOneSixthEach)
 {
-    RlRenderContext &c = FakeRenderContext();
     LtEntity studio = LiEntityCreateLightStudio("studio");
-    c.updatingView = studio;
-    c.updateNumber = 17;
+    BeginUpdate(0, 0, 0);
     LtEntity point = Light("point", "point", studio);
     ShadowBatches().clear();
     LtShaderReference *list = RenderList(studio);
@@ -599,17 +650,16 @@ TEST_F(LightStudio, APointLightQueuesSixShadowMapsOfOneSixthEach)
 
 TEST_F(LightStudio, AStudioUsageMissingAModeBitGivesNoLight)
 {
-    RlRenderContext &c = FakeRenderContext();
     LtEntity studio = LiEntityCreateLightStudio("studio");
     Light("spot", "spot", studio);
     LtEntityRef lights = nullptr;
     EXPECT_EQ(RlLightStudioCollectLights(studio, &lights), 1) << "mode 7 outside an update";
     RlEntityRefListFree(lights);
     SetFlags(studio, 0x60C007, 2);
-    c.updatingView = studio;
+    BeginUpdate(0, 0, 0);
     EXPECT_EQ(RlLightStudioCollectLights(studio, &lights), 0) << "usage 2, mode 4";
     EXPECT_EQ(lights, nullptr);
-    c.updateKind = 8;
+    BeginUpdate(0, 8, 0);
     EXPECT_EQ(RlLightStudioCollectLights(studio, &lights), 1) << "usage 2, mode 2";
     RlEntityRefListFree(lights);
     LtEntity other = Light("other", "spot");
@@ -670,8 +720,8 @@ TEST_F(LightViews, LookingThroughALightPinsItsCamera)
 {
     // The model the geometry view shows has its middle at (2, 2, 2).
     const double bounds[6] = {0, 4, 0, 4, 0, 4};
-    LtEntity geometry = FakeSessionViewCreate("geometry", bounds);
-    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity geometry = SessionView("geometry", bounds);
+    LtEntity view = SessionView("view", bounds);
     LtEntity spot = Light("spot", "spot"), point = Light("point", "point"),
              distant = Light("distant", "distant");
     SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
@@ -757,7 +807,7 @@ TEST_F(LightViews, LookingThroughALightPinsItsCamera)
 TEST_F(LightViews, ALightInAStudioIsLookedThroughAndPlacedInWorldSpace)
 {
     const double bounds[6] = {0, 4, 0, 4, 0, 4};
-    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity view = SessionView("view", bounds);
     LtEntity studio = LiEntityCreateLightStudio("studio");
     ASSERT_NE(studio, nullptr);
     LtData v = Triple(43, 10, 0, 0);
@@ -810,7 +860,7 @@ TEST_F(LightViews, ALightInAStudioIsLookedThroughAndPlacedInWorldSpace)
 TEST_F(LightViews, ALightPrimitivesTransformFollowsItsStudio)
 {
     const double bounds[6] = {0, 4, 0, 4, 0, 4};
-    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity view = SessionView("view", bounds);
     LtEntity studio = LiEntityCreateLightStudio("studio");
     ASSERT_NE(studio, nullptr);
     LtData v = Triple(43, 10, 0, 0);
@@ -847,7 +897,7 @@ TEST_F(LightViews, ALightPrimitivesTransformFollowsItsStudio)
 TEST_F(LightViews, PlacingALightTakesWhatItsShaderHolds)
 {
     const double bounds[6] = {0, 0, 0, 1, 1, 1};
-    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity view = SessionView("view", bounds);
     LtView camera = LiViewCreate();
     const double eye[3] = {5, 6, 7}, at[3] = {8, 9, 10}, up[3] = {0, 0, 1};
     ASSERT_EQ(LiViewSetPinhole(camera, eye, at, up, 2, 40), 0u);
@@ -872,7 +922,7 @@ TEST_F(LightViews, PlacingALightTakesWhatItsShaderHolds)
     EXPECT_EQ(PlaceAt(point, view), 0x20000402u);
     ExpectPoint(Arg(ShaderOf(point), "location").value.v, 0, 0, 0, "untouched");
     // A view entity without a view has no camera to give.
-    LtEntity empty = FakeSessionViewCreate("empty", bounds);
+    LtEntity empty = SessionView("empty", bounds);
     EXPECT_EQ(PlaceAt(distant, empty), 0x20000012u);
     for (LtEntity e : {point, distant, ambient, view, empty})
         LiEntityDestroy(e);
@@ -902,7 +952,7 @@ LtStatus SeeJournalLine(const char *line)
 TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
 {
     const double bounds[6] = {0, 4, 0, 4, 0, 4};
-    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity view = SessionView("view", bounds);
     LtEntity spot = Light("spot", "spot");
     SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
     g_journalShader = ShaderOf(spot);
@@ -1110,13 +1160,14 @@ TEST_F(LightStudioStorage, ATruncatedStudioFailsAndLeavesNothing)
         CallerStore whole = Write(studio);
         LiEntityDestroy(studio);
         const LtNat32 live = RlEntityLiveCount();
-        const int shaders = TestShadersLive(), descriptions = FakeSessionViews().live;
+        const int shaders = TestShadersLive();
+        const LtNat32 descriptions = RlShaderDescLiveCount();
         for (size_t cut = 0; cut < whole.bytes.size(); cut += 7) {
             CallerStore part{Bytes(whole.bytes.begin(), whole.bytes.begin() + cut), 0};
             EXPECT_EQ(Read(part), nullptr) << std::hex << version << " cut at " << std::dec << cut;
             EXPECT_EQ(RlEntityLiveCount(), live) << "cut at " << cut;
             EXPECT_EQ(TestShadersLive(), shaders) << "cut at " << cut;
-            EXPECT_EQ(FakeSessionViews().live, descriptions) << "cut at " << cut;
+            EXPECT_EQ(RlShaderDescLiveCount(), descriptions) << "cut at " << cut;
         }
     }
 }
@@ -1134,7 +1185,8 @@ TEST_F(LightStudioStorage, ADamagedStudioArchiveFailsAndLeavesNothing)
     CallerStore whole = Write(studio);
     LiEntityDestroy(studio);
     const LtNat32 live = RlEntityLiveCount();
-    const int shaders = TestShadersLive(), descriptions = FakeSessionViews().live;
+    const int shaders = TestShadersLive();
+    const LtNat32 descriptions = RlShaderDescLiveCount();
     int read = 0, tried = 0;
     // The header and the first page's elements byte by byte, then a stride
     // through the rest of the page.
@@ -1148,7 +1200,7 @@ TEST_F(LightStudioStorage, ADamagedStudioArchiveFailsAndLeavesNothing)
         }
         EXPECT_EQ(RlEntityLiveCount(), live) << "flipped at " << at;
         EXPECT_EQ(TestShadersLive(), shaders) << "flipped at " << at;
-        EXPECT_EQ(FakeSessionViews().live, descriptions) << "flipped at " << at;
+        EXPECT_EQ(RlShaderDescLiveCount(), descriptions) << "flipped at " << at;
     }
     EXPECT_LT(read, tried);
 }
@@ -1207,7 +1259,7 @@ TEST_F(LightPrimitives, ABulbIsAFortiethOfTheDiagonalOfTheViewUnderUpdate)
     EXPECT_EQ(RlLightPrimitiveGetEntity(p), point);
     EXPECT_EQ(RlLightPrimitiveHasGeometry(p), 1);
     const double bounds[6] = {0, 24, 0, 32, 0, 0};
-    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity view = SessionView("view", bounds);
     // While a view is updated, lights show their render-time copies.
     void *data = nullptr;
     RlEntityGetData(point, &data);
@@ -1221,7 +1273,10 @@ TEST_F(LightPrimitives, ABulbIsAFortiethOfTheDiagonalOfTheViewUnderUpdate)
     };
     for (const Case &c : {Case{view, 1.0}, Case{nullptr, 0.025}}) {
         SCOPED_TRACE(c.radius);
-        FakeRenderContext().updatingView = c.view;
+        if (c.view)
+            RlRenderContextBeginUpdate(nullptr, c.view, 0, 0, nullptr, 0);
+        else
+            RlRenderContextEndUpdate(nullptr);
         ASSERT_EQ(RlLightPrimitiveUpdate(p), 0u);
         EXPECT_NE(LiPrimitiveGetFlags(p) & 0xC000, 0u) << "a kind whose geometry is generated";
         EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 0), nullptr) << "made again at the next expansion";
@@ -1363,8 +1418,9 @@ TEST_F(LightPrimitives, AnotherPrimitiveIsRefusedBeforeItsDataIsRead)
 
 // ---- The light studio shader ---------------------------------------------------
 
-// A studio's "light studio" instance, pointed at the studio's record as
-// its interface data; preparing it hands the settings to the studio.
+// A studio's "light studio" instance, which the studio points at its own
+// record as the instance's interface data; preparing it hands the settings
+// to the studio.
 class LightStudioShader : public LightStudio
 {
 protected:
@@ -1377,10 +1433,15 @@ protected:
         ASSERT_NE(m_record->description, nullptr) << "the studio made its interface";
         m_instance = RlShaderDescGetShader(m_record->description);
         ASSERT_NE(m_instance, nullptr);
-        LtData data = RlDataPointer(m_record);
+        ASSERT_EQ(InterfaceData(m_instance), m_record);
+    }
+    static void *InterfaceData(LtShader instance)
+    {
+        LtData data{};
         int found = 0;
-        ASSERT_EQ(LiShaderSetPredefinedArg(m_instance, "interface data", &data, &found), 0u);
-        ASSERT_EQ(found, 1);
+        EXPECT_EQ(LiShaderGetPredefinedArg(instance, "interface data", &data, &found), 0u);
+        EXPECT_EQ(found, 1);
+        return data.value.ptr;
     }
     void TearDown() override
     {
@@ -1540,6 +1601,83 @@ TEST_F(LightStudioShader, ValuesOutsideTheLimitsAreRefusedWhenSet)
         const LtData after = Arg(m_instance, r.name);
         EXPECT_EQ(std::memcmp(&before.value, &after.value, sizeof before.value), 0) << r.name;
     }
+}
+
+// Every studio, however it came to be, holds an instance that names its own
+// record: settings edited through the instance reach that studio when it
+// is updated, and no other studio; the studio's update succeeds, so the
+// light groups of its last build can still be had after it.
+TEST_F(LightStudioShader, EveryStudiosInstanceHandsItsEditsToThatStudioAtItsUpdate)
+{
+    auto stored = [&](LtNat32 version) {
+        SetVersion(version);
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(m_studio, &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    };
+    const struct
+    {
+        const char *what;
+        LtEntity studio;
+    } cases[] = {{"made", m_studio},
+                 {"copied", LiEntityCopy(m_studio, "copy")},
+                 {"read from the object stream", stored(0x07000300)},
+                 {"read from the archive", stored(0x07040300)}};
+    double intensity = 2.5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.studio, nullptr);
+        RlLightStudioRecord *record = StudioOf(c.studio);
+        LtShader instance = RlShaderDescGetShader(record->description);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(InterfaceData(instance), record);
+        SetArg(instance, "intensity", RlDataReal(intensity, LtTypeDouble));
+        SetArg(instance, "usage", RlDataNat32(5, LtTypeBitfield));
+        LtNat32 result = 0;
+        RlEntityUpdate(c.studio, 0, &result);
+        EXPECT_EQ(result & 1, 0u) << "the update succeeded";
+        RlEntityUpdate(c.studio, 0, &result);
+        EXPECT_EQ(result, 8u) << "and needs no other";
+        EXPECT_EQ(record->intensityScale, intensity);
+        EXPECT_EQ(record->usage, 5u);
+        if (c.studio != m_studio) {
+            EXPECT_EQ(m_record->intensityScale, 2.5) << "the first studio keeps its own";
+            LiEntityDestroy(c.studio);
+        }
+        intensity += 1;
+    }
+    // Light groups are had after the build that made them.
+    Light("spot", "spot", m_studio);
+    BeginUpdate(0, 0, 0x20 | 0x40);
+    LtShaderReference *list = RenderList(m_studio);
+    LtData groups{};
+    EXPECT_EQ(LiEntityGetVariable(m_studio, 0x600006, &groups), 0u);
+    EXPECT_NE(groups.value.ptr, nullptr);
+    LiLightGroupReferenceDestroy(static_cast<LtLightGroupReference *>(groups.value.ptr), 0);
+    LiShaderReferenceDestroy(list, 0);
+}
+
+// The instance carries the placement's kinds and user adjustments, never a
+// bounds box: the box set on the studio stays through the instance's
+// settings reaching it.
+TEST_F(LightStudioShader, TheStudiosBoundsStayWhenTheInstancesPlacementReachesIt)
+{
+    LtData bounds{};
+    bounds.type = 44;
+    for (int i = 0; i < 6; ++i)
+        bounds.value.v[i] = i - 2.5;
+    ASSERT_EQ(LiEntitySetVariable(m_studio, 0x608014, &bounds), 0u);
+    SetArg(m_instance, "scale type", RlDataNat32(2, LtTypeEnum));
+    SetArg(m_instance, "rotation", Triple(43, 30, 45, 60));
+    LiEntityUpdate(m_studio, 0);
+    EXPECT_EQ(m_record->orientation.scale_mode, 2u);
+    EXPECT_EQ(m_record->orientation.user_rotation[1], 45.0);
+    LtData back{};
+    ASSERT_EQ(LiEntityGetVariable(m_studio, 0x608014, &back), 0u);
+    ASSERT_EQ(back.type, 44u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(back.value.v[i], i - 2.5) << i;
 }
 
 // The places come from tests/data/light_studio_transform.py (numpy), as in
