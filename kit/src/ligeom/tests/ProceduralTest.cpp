@@ -130,6 +130,23 @@ protected:
     {
         return LiPrimitiveListCreate(LtNat32(items.size()), items.data());
     }
+    // A group of two procedurals (`a` the first), moved along x so that its
+    // expansion makes copies of them.
+    LtPrimitive MovedGroupOfTwo(int (&data)[2], LtPrimitive *first = nullptr)
+    {
+        LtPrimitive a = Procedural(&data[0]), b = Procedural(&data[1]);
+        if (first)
+            *first = a;
+        LtReference *members = RingOf({a, b});
+        LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
+        LiPrimitiveReferenceDestroy(members, 0);
+        LtTransform move = LiTransformCreate();
+        const LtFloat by[3] = {1, 0, 0};
+        EXPECT_EQ(LiTransformTranslate(move, by), 0u);
+        EXPECT_EQ(RlPrimitiveTransformSet(group, move), 0u);
+        LiTransformDestroy(move);
+        return group;
+    }
 
     LtProceduralClass klass_ = nullptr;
     std::vector<LtPrimitive> made_;
@@ -595,15 +612,8 @@ TEST_F(Procedurals, RetainedResultsServeAgainUntilTheirLastUseGoes)
 {
     LiProceduralClassSetCallBack(klass_, 2, Fn(Release));
     int data[2] = {};
-    LtPrimitive a = Procedural(&data[0]), b = Procedural(&data[1]);
-    LtReference *members = RingOf({a, b});
-    LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
-    LiPrimitiveReferenceDestroy(members, 0);
-    LtTransform move = LiTransformCreate();
-    const LtFloat by[3] = {1, 0, 0};
-    ASSERT_EQ(LiTransformTranslate(move, by), 0u);
-    ASSERT_EQ(RlPrimitiveTransformSet(group, move), 0u);
-    LiTransformDestroy(move);
+    LtPrimitive a = nullptr;
+    LtPrimitive group = MovedGroupOfTwo(data, &a);
 
     LtReference *first = LiPrimitiveExpand(group, nullptr, 0x10);
     LtReference *second = LiPrimitiveExpand(group, nullptr, 0x10);
@@ -651,15 +661,7 @@ TEST_F(Procedurals, CopiesOfRetainedResultsAreTemporaryAndEveryMadeResultGoesWit
     };
     ASSERT_EQ(contract(false), 0u);
     int data[2] = {};
-    LtPrimitive a = Procedural(&data[0]), b = Procedural(&data[1]);
-    LtReference *members = RingOf({a, b});
-    LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
-    LiPrimitiveReferenceDestroy(members, 0);
-    LtTransform move = LiTransformCreate();
-    const LtFloat by[3] = {0, 2, 0};
-    ASSERT_EQ(LiTransformTranslate(move, by), 0u);
-    ASSERT_EQ(RlPrimitiveTransformSet(group, move), 0u);
-    LiTransformDestroy(move);
+    LtPrimitive group = MovedGroupOfTwo(data);
 
     LtReference *kept = LiPrimitiveExpand(group, nullptr, 0x10);
     const std::vector<LtPrimitive> retained = RingPrimitives(kept);

@@ -6,6 +6,7 @@
 #include "mt_vars.h"
 #include "st_cnstr.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -14,7 +15,11 @@ namespace
 {
 
 std::mutex g_threadsLock;
+std::condition_variable g_threadsGrew;
 std::set<std::thread::id> g_threads;
+// When set, the first thread that evaluates waits until a second one does,
+// so that the rows are shared out however the threads are scheduled.
+bool g_waitForASecondThread = false;
 
 // A 3 x 3 weighted sum: the neighbour at (xf, yf) weighs 1 + xf + 2 yf + 3.
 LtStatus WeighPrepare(void *)
@@ -29,8 +34,11 @@ LtStatus WeighEvaluate(LtShaderPrototype, RlShaderGlobals *, void *)
 {
     RlShaderGlobals *g = LiShaderGetGlobals();
     {
-        std::lock_guard<std::mutex> hold(g_threadsLock);
-        g_threads.insert(std::this_thread::get_id());
+        std::unique_lock<std::mutex> hold(g_threadsLock);
+        if (g_threads.insert(std::this_thread::get_id()).second)
+            g_threadsGrew.notify_all();
+        if (g_waitForASecondThread)
+            g_threadsGrew.wait(hold, [] { return g_threads.size() > 1; });
     }
     const double w = 4 + g->xf + 2 * g->yf;
     for (int c = 0; c < 3; ++c)
@@ -101,7 +109,9 @@ TEST_F(PostprocessFarmTest, OneAndSixteenWorkersGiveTheSameSums)
     const auto one = Weighed(1);
     EXPECT_EQ(g_threads.size(), 1u);
     g_threads.clear();
+    g_waitForASecondThread = true;
     const auto sixteen = Weighed(16);
+    g_waitForASecondThread = false;
     // The rows were shared out among the workers.
     EXPECT_GT(g_threads.size(), 1u);
     EXPECT_EQ(one, sixteen);
