@@ -34,7 +34,7 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 kit_tests=(zurtkit_tests zurtkit_geom_tests zurtkit_select_tests zurtkit_shaddb_tests zurtkit_xform_tests zurtkit_poly_tests
   zurtkit_shader_tests zurtkit_vm_tests zurtkit_geoout_tests zurtkit_image_tests zurtkit_view_tests zurtkit_shslte_tests
   zurtkit_rqueue_tests zurtkit_renadv_tests zurtkit_raycor_tests zurtkit_renstd_tests zurtkit_svren_tests zurtkit_jpg_tests
-  zurtkit_sesimg_tests zurtkit_shlite_tests zurtkit_geops_tests zurtkit_renlines_tests zurtkit_radios_tests
+  zurtkit_sesdesc_tests zurtkit_shlite_tests zurtkit_geops_tests zurtkit_renlines_tests zurtkit_radios_tests
   zurtkit_photo_tests zurtkit_renout_tests zurtkit_texgen_tests)
 cmake --build "$root/build/tsan" -j"$jobs" --target "${kit_tests[@]}"
 # The comparison of 10^4 random rays with an outside reference is one thread
