@@ -10,6 +10,10 @@
 namespace
 {
 
+// The most memory an array read from a stream takes (the most a compressed
+// object inflates to).
+constexpr uint64_t kMostArrayBytes = 256u << 20;
+
 constexpr LtNat32 kReal = 4, kRealArray = kObjectArray | 4;
 
 RlObjectType *Type(LtNat32 code)
@@ -176,7 +180,11 @@ LtStatus ReadArray(LtNat32, LtNat32 code, void *target, LtNat32, RlObjectStream 
     // or its stored size: a count the rest of the stream cannot hold is
     // refused before memory is taken for it.
     uint64_t least = elementCode & kObjectPointer || storedSize == 0 ? 4 : storedSize;
-    if (uint64_t{count} * least > RlObjectStreamRemaining(s) || uint64_t{count} * stride > 0xFFFFFFFFu)
+    // The stored size of an element is the writer's (an older version may
+    // store few of its members), so a short stream can still ask for much
+    // memory: an array never takes more than the largest object the stream
+    // inflates.
+    if (uint64_t{count} * least > RlObjectStreamRemaining(s) || uint64_t{count} * stride > kMostArrayBytes)
         return 2;
     RlObjectType *arrayType = Type(kObjectArray);
     unsigned char *data = nullptr;
