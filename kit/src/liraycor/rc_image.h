@@ -25,6 +25,7 @@ LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored);
 LI_EXPORT LtStatus LiShadingInitialiseThread(LtInt32 ignored);
 LI_EXPORT LtStatus LiShadingTerminateThread(LtInt32 ignored);
 LI_EXPORT double RlShadingGetOpaqueDepth(void);
+LI_EXPORT void RlShadingStartJitter(LtNat32 sample);
 
 LI_EXPORT _LtShader *LiBackgroundGet(void);
 LI_EXPORT _LtShader *LiForegroundGet(void);

@@ -271,6 +271,11 @@ LtStatus RunLines(Pass pass)
                 std::memcpy(g->unitI, ray.direction, sizeof g->unitI);
                 std::memcpy(g->E, ray.origin, sizeof g->E);
             }
+            // The pixel's shadow-map samples take their jitter from its
+            // place in the image, not from the pixels this thread shaded
+            // before: bands handed to any number of threads in any order
+            // give the same picture.
+            RlShadingStartJitter(y * w + x);
             double colour[3] = {0, 0, 0};
             const LtStatus hit = RlRayTraceCast(c, colour, ray.origin, ray.direction, ray.nearDistance,
                                                 ray.farDistance, nullptr, nullptr, &eye);

@@ -19,6 +19,7 @@
 #include "sh_pipe.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -84,6 +85,20 @@ struct EdgeSum
     double alpha = 0.0;
 };
 
+// A number for the sample at a position on the image plane, from the bits
+// of its coordinates: the same corner or edge point has the same number
+// whichever band casts it.
+LtNat32 SampleNumber(const double position[3])
+{
+    uint64_t hash = 1469598103934665603u;
+    for (int k = 0; k < 3; ++k) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &position[k], sizeof bits);
+        hash = (hash ^ bits) * 1099511628211u;
+    }
+    return static_cast<LtNat32>(hash ^ (hash >> 32));
+}
+
 struct Sample
 {
     double colour[3];
@@ -146,6 +161,9 @@ struct Pass
             std::memcpy(g->E, origin, sizeof origin);
             std::memcpy(g->unitI, direction, sizeof direction);
         }
+        // The sample's shadow-map jitter follows from where it lies, not
+        // from what this thread cast before it.
+        RlShadingStartJitter(SampleNumber(position));
         Sample out{{0, 0, 0}, 0.0};
         const RlRayEyeRecord eye{1, 1, kFootprint, kFootprint};
         const LtStatus hit = RlRayTraceCast(core, out.colour, origin, direction, nearDistance, farDistance,

@@ -503,6 +503,10 @@ LI_EXPORT LtStatus RlShadeVertex(_LtPrimitive *primitive, void *vertex);
 LI_EXPORT LtStatus RlShadeRayHit(RlShadingContext *context, const double *origin, const double *direction,
                                  _LtPrimitive *primitive, void *polygon);
 LI_EXPORT double RlShadingGetOpaqueDepth(void);
+// Starts this thread's walk of the jitter table (shadow-map sampling) at
+// an entry given by a sample's number, so that a sample's shadows do not
+// depend on what the thread sampled before it.
+LI_EXPORT void RlShadingStartJitter(LtNat32 sample);
 LI_EXPORT LtStatus LiVertexShade(_LtPrimitive *primitive, void *vertex);
 LI_EXPORT LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, double first,
                                     double second);

@@ -781,6 +781,20 @@ double NextJitter(RlShadingContext *c)
     return j;
 }
 
+} // namespace
+
+void RlShadingStartJitter(LtNat32 sample)
+{
+    // An odd stride walks all 512 entries before one comes again, and puts
+    // neighbouring samples far apart in the table.
+    constexpr LtNat32 kStride = 331;
+    if (RlShadingContext *c = RlShadingContextGet())
+        c->jitterIndex = static_cast<LtInt32>((sample % kRlJitterCount) * kStride % kRlJitterCount);
+}
+
+namespace
+{
+
 LtInt32 EmptyTotal(const RlShadowMap *m, const Window &w)
 {
     const double h = m->filterHalfWidth[0];

@@ -377,6 +377,64 @@ TEST_P(SessionViewShadowHost, WorkersLeaveTheApplicationsQuestionsAndDiagnostics
     }
 }
 
+// The picture does not depend on how many workers the view's render style
+// farms it to, nor on which worker took which band: two, sixteen and two
+// again give the same bytes, the light's shadow map sampled as the shadow
+// rays are, with the ray-trace core (no anti-aliasing) and with the full
+// ray tracer (anti-aliasing). One worker is not among them: a
+// "photorealistic" style of one thread renders with the advanced renderer.
+TEST_P(SessionViewShadowHost, AnyNumberOfWorkersDrawsTheSamePicture)
+{
+    constexpr LtNat32 kRenderStyleInterface = 0x8C0001, kViewStandardStyle = 0xB08035;
+    for (const bool antiAliasing : {false, true}) {
+        SCOPED_TRACE(antiAliasing ? "anti-aliased" : "not anti-aliased");
+        std::vector<std::vector<unsigned char>> pictures;
+        for (LtNat32 workers : {2u, 16u, 2u}) {
+            SCOPED_TRACE(workers);
+            LtShader style = LiInterfaceCreate(kRenderStyleInterface, "photorealistic");
+            ASSERT_NE(style, nullptr);
+            const LtData threads = RlDataNat32(workers, LtTypeNat32);
+            const LtData aa = RlDataNat32(antiAliasing ? 1 : 0, LtTypeBoolean);
+            ASSERT_EQ(LiShaderSetArg(style, "number of threads", &threads) |
+                          LiShaderSetArg(style, "anti aliasing", &aa),
+                      0u);
+            LtEntity entity = LiEntityCreateRenderStyle("threads", style);
+            LiShaderDestroy(style);
+            ASSERT_NE(entity, nullptr);
+            LtData value = RlDataPointer(entity);
+            value.type = LtTypeGenericPtr;
+            ASSERT_FALSE(LiEntitySetVariable(view_, kViewStandardStyle, &value) & 2);
+            LtImage image = LiImageCreate();
+            ASSERT_NE(image, nullptr);
+            image->width = image->height = kSize;
+            EXPECT_EQ(radiosity_box::Render(view_, driver_, image), 0u);
+            std::vector<unsigned char> bytes;
+            for (LtNat32 y = 0; y < kSize; ++y)
+                bytes.insert(bytes.end(), image->data + size_t{y} * image->stride,
+                             image->data + size_t{y} * image->stride + size_t{kSize} * 3);
+            LiImageDestroy(image);
+            pictures.push_back(std::move(bytes));
+        }
+        ASSERT_EQ(pictures.size(), 3u);
+        for (size_t other : {1u, 2u}) {
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < pictures[0].size(); ++i)
+                if (pictures[0][i] != pictures[other][i] && differ++ == 0)
+                    first = i;
+            EXPECT_EQ(differ, 0u) << "bytes that differ from the first two-worker picture in the "
+                                  << (other == 1 ? "sixteen-worker" : "second two-worker")
+                                  << " one, the first at (" << first / 3 % kSize << ", " << first / 3 / kSize
+                                  << ")";
+        }
+        // The box's shadow is in the pictures compared.
+        double lit = 0, shadowed = 0;
+        ASSERT_NO_FATAL_FAILURE(FloorMeans(pictures[0].data(), size_t{kSize} * 3, &lit, &shadowed));
+        if (GetParam().shadows) {
+            EXPECT_LT(shadowed, 0.4 * lit) << "lit " << lit << ", in the box's shadow " << shadowed;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SessionViewShadowHost,
                          ::testing::Values(ShadowCase{"ScanLineShadowMap", kScanLine, 1, true},
                                            ShadowCase{"RayTraceCoreTracedShadow", kRayTraceCore, 2, true},
