@@ -15,9 +15,9 @@ namespace cornell_host
 
 using Vec = std::array<double, 3>;
 using Quad = std::array<Vec, 4>;
+using radiosity_box::kLightFlags;
+using radiosity_box::kLightInWorld;
 
-// A light entity's flags, and the one that places it in the world.
-inline constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
 // The published camera, and its field: a 25 mm film at 35 mm.
 inline const Vec kEye = {0.278, 0.273, -0.8};
 inline const double kHalfTan = 0.0125 / 0.035;

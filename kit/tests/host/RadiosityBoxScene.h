@@ -13,6 +13,7 @@
 #include "sn_api.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device,
@@ -30,6 +31,53 @@ inline constexpr LtNat32 kViewMethod = 0xB08014, kViewWidth = 0xB08015, kViewHei
 inline constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRenderAction = 0xB08001, kRenderNow = 0x840000;
 inline constexpr LtNat32 kScanLine = 0x170001, kLightClass = 0x50008, kRadiosityControlInterface = 0x8C0004;
 inline constexpr LtNat32 kAttach = 0x30000;
+// A light entity's flags, and the one that places it in the world.
+inline constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
+
+// Gives session its primitives, which it owns from here on. False when it
+// refused them.
+inline bool GivePrimitives(LtEntity session, const std::vector<LtPrimitive> &primitives)
+{
+    LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
+                      RlDataPointer(LiPrimitiveListCreate(LtNat32(primitives.size()),
+                                                          const_cast<LtPrimitive *>(primitives.data())))};
+    return !(LiEntityAction(session, kSetPrimitiveList, list) & 2);
+}
+
+// An argument of a light's shader, by name.
+struct LightArgument
+{
+    const char *name;
+    LtData value;
+};
+
+// A scene named name whose light studio holds one point light at from with
+// the arguments given, standing in the world (not in the view's frame)
+// when asked; null when any of it failed.
+inline LtEntity PointLightScene(const char *name, const char *lightName, const double from[3],
+                                std::initializer_list<LightArgument> arguments, bool inWorld)
+{
+    LtEntity scene = LiEntityCreateScene(name);
+    LtEntity studio = scene ? LiEntityCreateLightStudio("studio") : nullptr;
+    LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
+    if (!point)
+        return nullptr;
+    LtData at{};
+    at.type = LtTypePoint;
+    std::memcpy(at.value.v, from, 3 * sizeof(double));
+    LtStatus status = LiShaderSetArg(point, "location", &at);
+    for (const LightArgument &a : arguments)
+        status |= LiShaderSetArg(point, a.name, &a.value);
+    LtEntity light = status == 0 ? LiEntityCreateShader(lightName, point) : nullptr;
+    if (!light)
+        return nullptr;
+    const LtData world = RlDataNat32(kLightInWorld, LtTypeBitfield);
+    if ((inWorld && (LiEntitySetVariable(light, kLightFlags, &world) & 2)) ||
+        (LiEntitySetEntity(studio, light, nullptr, kAttach) & 2) ||
+        (LiEntitySetEntity(scene, studio, nullptr, kAttach) & 2))
+        return nullptr;
+    return scene;
+}
 
 // The floor's grid stood up behind the box, facing it: a wall at z = -2
 // from the floor to y = 10, turned about the x axis so that its quads keep
@@ -65,25 +113,10 @@ inline bool Fill(LtEntity session, const char *name, const double from[3], _LtDr
             return false;
         road.push_back(p);
     }
-    LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
-                      RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
-    if (LiEntityAction(session, kSetPrimitiveList, list) & 2)
+    if (!GivePrimitives(session, road))
         return false;
-    if (!(*shown = LiEntityCreateScene(name)))
-        return false;
-    LtEntity studio = LiEntityCreateLightStudio("studio");
-    LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
-    if (!point)
-        return false;
-    LtData at{};
-    at.type = LtTypePoint;
-    std::memcpy(at.value.v, from, 3 * sizeof(double));
-    const LtData intensity = RlDataReal(2.0, LtTypeFloat);
-    if ((LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity)) != 0)
-        return false;
-    LtEntity light = LiEntityCreateShader("point", point);
-    if (!light || (LiEntitySetEntity(studio, light, nullptr, kAttach) & 2) ||
-        (LiEntitySetEntity(*shown, studio, nullptr, kAttach) & 2))
+    if (!(*shown =
+              PointLightScene(name, "point", from, {{"intensity", RlDataReal(2.0, LtTypeFloat)}}, false)))
         return false;
     RoadCamera camera;
     camera.width = width;

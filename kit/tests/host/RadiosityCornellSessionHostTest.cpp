@@ -132,30 +132,14 @@ protected:
             ASSERT_EQ(LiPrimitiveSetMaterial(p, m), 0u) << kNames[k];
             box.push_back(p);
         }
-        LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
-                          RlDataPointer(LiPrimitiveListCreate(LtNat32(box.size()), box.data()))};
-        ASSERT_FALSE(LiEntityAction(session_, kSetPrimitiveList, list) & 2);
-        scene_ = LiEntityCreateScene("cornell");
+        ASSERT_TRUE(GivePrimitives(session_, box));
+        scene_ = PointLightScene("cornell", "lamp", kLamp.data(),
+                                 {{"intensity", RlDataReal(kIntensity, LtTypeFloat)},
+                                  {"fall off", RlDataNat32(5, LtTypeEnum)},
+                                  {"shadows", RlDataNat32(1, LtTypeBoolean)},
+                                  {"shadow type", RlDataNat32(2, LtTypeEnum)}},
+                                 true);
         ASSERT_NE(scene_, nullptr);
-        LtEntity studio = LiEntityCreateLightStudio("studio");
-        LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
-        ASSERT_NE(point, nullptr);
-        LtData at{};
-        at.type = LtTypePoint;
-        std::memcpy(at.value.v, kLamp.data(), 3 * sizeof(double));
-        const LtData intensity = RlDataReal(kIntensity, LtTypeFloat), quadratic = RlDataNat32(5, LtTypeEnum),
-                     shadows = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
-        ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity) |
-                      LiShaderSetArg(point, "fall off", &quadratic) |
-                      LiShaderSetArg(point, "shadows", &shadows) |
-                      LiShaderSetArg(point, "shadow type", &traced),
-                  0u);
-        LtEntity light = LiEntityCreateShader("lamp", point);
-        ASSERT_NE(light, nullptr);
-        const LtData world = RlDataNat32(kLightInWorld, LtTypeBitfield);
-        ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
-        ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
-        ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
         view_ = SessionView(session_, driver_, scene_, kSize);
         ASSERT_NE(view_, nullptr);
     }

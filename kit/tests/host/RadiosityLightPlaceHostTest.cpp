@@ -67,32 +67,14 @@ protected:
             ASSERT_NE(p, nullptr) << name;
             box.push_back(p);
         }
-        LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
-                          RlDataPointer(LiPrimitiveListCreate(LtNat32(box.size()), box.data()))};
-        ASSERT_FALSE(LiEntityAction(session_, kSetPrimitiveList, list) & 2);
-        scene_ = LiEntityCreateScene("cornell");
-        ASSERT_NE(scene_, nullptr);
-        LtEntity studio = LiEntityCreateLightStudio("studio");
-        LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
-        ASSERT_NE(point, nullptr);
-        LtData at{};
-        at.type = LtTypePoint;
-        std::memcpy(at.value.v, GetParam().light.data(), 3 * sizeof(double));
-        const LtData intensity = RlDataReal(0.006, LtTypeFloat);
+        ASSERT_TRUE(GivePrimitives(session_, box));
         // Its light falls off with the square of the distance (a light
-        // without fall-off lights near and far walls alike).
-        const LtData quadratic = RlDataNat32(5, LtTypeEnum);
-        ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity) |
-                      LiShaderSetArg(point, "fall off", &quadratic),
-                  0u);
-        LtEntity light = LiEntityCreateShader("point", point);
-        ASSERT_NE(light, nullptr);
-        // The light stands where the box's data put it, not in the view's
-        // frame.
-        const LtData world = RlDataNat32(kLightInWorld, LtTypeBitfield);
-        ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
-        ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
-        ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
+        // without fall-off lights near and far walls alike), and stands
+        // where the box's data put it, not in the view's frame.
+        scene_ = PointLightScene(
+            "cornell", "point", GetParam().light.data(),
+            {{"intensity", RlDataReal(0.006, LtTypeFloat)}, {"fall off", RlDataNat32(5, LtTypeEnum)}}, true);
+        ASSERT_NE(scene_, nullptr);
         view_ = SessionView(session_, driver_, scene_, kSize);
         ASSERT_NE(view_, nullptr);
     }

@@ -47,9 +47,7 @@ void *const kNoDevice = reinterpret_cast<void *>(uintptr_t{1});
 // The ray-trace core's own pass as a session view's method, and its
 // switch.
 constexpr LtNat32 kRayTraceCore = 0x880001, kRayTracing = 0x880004;
-// A light entity's flags, and the one that places it in the world; a light
-// studio's flags (one takes OpenGL shadow maps) and usage.
-constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
+// A light studio's flags (one takes OpenGL shadow maps) and usage.
 constexpr LtNat32 kStudioFlags = 0x60C001, kStudioOpenGLMaps = 0x20000, kStudioUsage = 0x60C007;
 
 const Vec kLight = {0.8, 3.0, 0.0};
@@ -185,32 +183,15 @@ protected:
             ASSERT_NE(p, nullptr);
             road.push_back(p);
         }
-        LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
-                          RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
-        ASSERT_FALSE(LiEntityAction(session_, kSetPrimitiveList, list) & 2);
-        scene_ = LiEntityCreateScene("shadows");
-        ASSERT_NE(scene_, nullptr);
-        LtEntity studio = LiEntityCreateLightStudio("studio");
-        LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
-        ASSERT_NE(point, nullptr);
-        LtData at{};
-        at.type = LtTypePoint;
-        std::memcpy(at.value.v, kLight.data(), 3 * sizeof(double));
-        const LtData intensity = RlDataReal(0.8, LtTypeFloat);
-        const LtData shadows = RlDataNat32(GetParam().shadows ? 1 : 0, LtTypeBoolean);
-        const LtData type = RlDataNat32(GetParam().shadowType, LtTypeEnum);
-        ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity) |
-                      LiShaderSetArg(point, "shadows", &shadows) |
-                      LiShaderSetArg(point, "shadow type", &type),
-                  0u);
-        LtEntity light = LiEntityCreateShader("point", point);
-        ASSERT_NE(light, nullptr);
+        ASSERT_TRUE(GivePrimitives(session_, road));
         // The light stands at its location in the world, not in the view's
         // frame.
-        const LtData world = RlDataNat32(kLightInWorld, LtTypeBitfield);
-        ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
-        ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
-        ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
+        scene_ = PointLightScene("shadows", "point", kLight.data(),
+                                 {{"intensity", RlDataReal(0.8, LtTypeFloat)},
+                                  {"shadows", RlDataNat32(GetParam().shadows ? 1 : 0, LtTypeBoolean)},
+                                  {"shadow type", RlDataNat32(GetParam().shadowType, LtTypeEnum)}},
+                                 true);
+        ASSERT_NE(scene_, nullptr);
         RoadCamera camera;
         std::memcpy(camera.from, kEye.data(), sizeof camera.from);
         std::memcpy(camera.to, kAt.data(), sizeof camera.to);
